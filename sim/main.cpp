@@ -1,0 +1,39 @@
+#include "sim_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHostAddress>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local service for the Veldo client"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (0 picks a free one)."),
+                                        QStringLiteral("N"), QStringLiteral("18086"));
+    const QCommandLineOption testModeOption(QStringLiteral("test-mode"),
+                                            QStringLiteral("Every SMS code is 123456."));
+    parser.addOption(portOption);
+    parser.addOption(testModeOption);
+    parser.process(app);
+
+    bool ok = false;
+    const uint requested = parser.value(portOption).toUInt(&ok);
+    if (!ok || requested > 65535) {
+        std::fprintf(stderr, "veldo-sim: bad port\n");
+        return 2;
+    }
+    sim::SimServer server;
+    const quint16 port = server.listen(QHostAddress::LocalHost, static_cast<quint16>(requested));
+    if (port == 0) {
+        std::fprintf(stderr, "veldo-sim: cannot listen on 127.0.0.1:%u\n", requested);
+        return 1;
+    }
+    std::printf("veldo-sim listening on http://127.0.0.1:%u/api\n", port);
+    std::fflush(stdout);
+    return app.exec();
+}

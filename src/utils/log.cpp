@@ -1,0 +1,3 @@
+#include "utils/log.h"
+
+Q_LOGGING_CATEGORY(lcVeldo, "veldo")
