@@ -1,0 +1,1 @@
+#include "utils/file_saver.h"
