@@ -1,0 +1,6 @@
+#include "store/provider_scope.h"
+
+ProviderScope::ProviderScope(QObject *parent)
+    : QObject(parent)
+{
+}
