@@ -73,8 +73,14 @@ private:
     void place() {
         const QWidget *window = parentWidget();
         const int width = std::min(maxWidth, window->width() - 2 * sideMargin);
-        const int height = m_column->heightForWidth(width) > 0 ? m_column->heightForWidth(width)
-                                                               : m_column->sizeHint().height();
+        int height = 0;
+        for (int i = 0; i < m_column->count(); ++i) {
+            QWidget *message = m_column->itemAt(i)->widget();
+            message->ensurePolished();
+            height += (i > 0 ? m_column->spacing() : 0) + (message->hasHeightForWidth()
+                                                               ? message->heightForWidth(width)
+                                                               : message->sizeHint().height());
+        }
         setGeometry((window->width() - width) / 2, window->height() - bottomMargin - height, width,
                     height);
     }
