@@ -119,6 +119,7 @@ void TestJsonExt::asBool_data() {
     QTest::newRow("text true with leading space") << QByteArray(R"(" true")") << false;
     QTest::newRow("null") << QByteArray("null") << false;
     QTest::newRow("array") << QByteArray("[true]") << false;
+    QTest::newRow("object") << QByteArray(R"({"a":true})") << false;
 }
 
 void TestJsonExt::asBool() {
