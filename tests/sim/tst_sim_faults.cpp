@@ -65,8 +65,7 @@ void TestSimFaults::answersReplaceTheRealOne() {
     sim.service().setFault(path, fault);
 
     HttpProbe probe;
-    const QString url =
-        path.startsWith(QLatin1String("/media/")) ? sim.origin() + path : sim.apiBase() + path;
+    const QString url = addressOf(sim, path);
     const HttpResult result =
         path.endsWith(QLatin1String("parse")) || path.endsWith(QLatin1String("login"))
             ? probe.post(url, {{QStringLiteral("share_content"), kShare}}, {{"token", token}})
@@ -92,14 +91,10 @@ void TestSimFaults::dropClosesWithoutAnswer() {
     QFETCH(QString, path);
     QFETCH(int, delayMs);
     SimFixture sim;
-    Fault fault;
-    fault.drop = true;
-    fault.delayMs = delayMs;
-    sim.service().setFault(path, fault);
+    sim.service().setFault(path, Fault::dropped(delayMs));
 
     HttpProbe probe;
-    const QString url =
-        path.startsWith(QLatin1String("/media/")) ? sim.origin() + path : sim.apiBase() + path;
+    const QString url = addressOf(sim, path);
     const HttpResult result = probe.get(url, {{"token", "t"}});
     QVERIFY(result.finished);
     QCOMPARE(result.status, 0);
