@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "api_endpoints.h"
 #include "fault_table.h"
+#include "media_host.h"
 #include "request_log.h"
 #include "sim_server.h"
 
@@ -17,11 +18,13 @@ SimService::SimService(bool testMode, QObject *parent)
     , m_faults(std::make_unique<FaultTable>())
     , m_log(std::make_unique<RequestLog>())
     , m_prices(std::make_unique<Prices>())
+    , m_media(std::make_unique<MediaHost>(*this))
     , m_server(new SimServer(*this, this)) {
     Router &router = m_server->router();
     addAuthEndpoints(router, *this);
     addUserEndpoints(router, *this);
     addDouyinEndpoints(router, *this);
+    m_media->addRoutes(router);
 }
 
 SimService::~SimService() {

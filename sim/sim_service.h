@@ -12,6 +12,7 @@ namespace sim {
 
 class Accounts;
 class FaultTable;
+class MediaHost;
 class RequestLog;
 class SimServer;
 
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<FaultTable> m_faults;
     std::unique_ptr<RequestLog> m_log;
     std::unique_ptr<Prices> m_prices;
+    std::unique_ptr<MediaHost> m_media;
     SimServer *m_server = nullptr;
 };
 
