@@ -1,0 +1,21 @@
+#include "api/api_response.h"
+
+ApiResponse ApiResponse::fromJson(const JsonMap &map) {
+    ApiResponse response;
+    response.code = _toInt(valueAt(map, "code")).value_or(0);
+    const JsonValue &msg = valueAt(map, "msg");
+    response.msg = msg.is_structured() ? QString::fromStdString(msg.dump()) : asString(msg);
+    response.data = valueAt(map, "data");
+    return response;
+}
+
+std::optional<qint64> ApiResponse::_toInt(const JsonValue &value) {
+    return readWholeNumber(value);
+}
+
+ApiResponse ApiResponse::badFormat() {
+    ApiResponse response;
+    response.code = 0;
+    response.msg = QStringLiteral("服务端返回格式异常");
+    return response;
+}
