@@ -1,0 +1,136 @@
+// Renders the real window to PNG files: every page of the shell, pages pushed over the
+// shell, and messages, at each window size. Usage: veldo-screenshots <folder>
+#include "app/veldo_app.h"
+#include "pages/app_shell.h"
+#include "pages/placeholder_page.h"
+#include "widgets/app_card.h"
+#include "widgets/empty_view.h"
+#include "widgets/gradient_button.h"
+#include "widgets/navigator.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/snack_bar.h"
+
+#include <cstdio>
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+bool save(QWidget &window, const QString &folder, const QString &name) {
+    QTest::qWait(300); // let the 200 ms tile fade and any layout settle
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The shared widgets side by side, in their states.
+QWidget *widgetGallery() {
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    auto *form = new QWidget;
+    auto *formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(14);
+    auto *field = new QLineEdit;
+    field->setPlaceholderText(QStringLiteral("粘贴抖音分享文案"));
+    formColumn->addWidget(field);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *enabled = new GradientButton(QStringLiteral("开始解析"), QStringLiteral("auto_awesome"));
+    enabled->setOnPressed([] {});
+    row->addWidget(enabled);
+    auto *loading = new GradientButton(QStringLiteral("提取音频"), QStringLiteral("audiotrack"));
+    loading->setOnPressed([] {});
+    loading->setLoading(true);
+    row->addWidget(loading);
+    row->addWidget(new GradientButton(QStringLiteral("提取文案"), QStringLiteral("text_fields")));
+    auto *outlined = new QPushButton(QStringLiteral("粘贴"));
+    outlined->setProperty("variant", QStringLiteral("outlined"));
+    row->addWidget(outlined);
+    auto *text = new QPushButton(QStringLiteral("去充值"));
+    text->setProperty("variant", QStringLiteral("text"));
+    row->addWidget(text);
+    formColumn->addLayout(row);
+    column->addWidget(new AppCard(form));
+
+    auto *retry = new QPushButton(QStringLiteral("重试"));
+    retry->setProperty("variant", QStringLiteral("outlined"));
+    column->addWidget(
+        new AppCard(new EmptyView(QStringLiteral("error_outline"), QStringLiteral("加载失败"),
+                                  QStringLiteral("网络连接失败，请检查网络"), retry),
+                    QMargins()),
+        1);
+    return new PageScaffold(body);
+}
+
+// Pages shown pushed over the shell, by file name.
+const QList<std::pair<QString, std::function<QWidget *()>>> &pushedPages() {
+    static const QList<std::pair<QString, std::function<QWidget *()>>> pages = {
+        {QStringLiteral("pushed_placeholder"),
+         [] {
+             return new PlaceholderPage(QStringLiteral("推入页面"));
+         }},
+        {QStringLiteral("pushed_widgets"),
+         [] {
+             return widgetGallery();
+         }},
+    };
+    return pages;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: veldo-screenshots <folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
+    bool ok = true;
+    for (const QSize size : {VeldoApp::initialSize, VeldoApp::minimumWindowSize}) {
+        window.resize(size);
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        for (int i = 0; i < AppShell::pageCount(); ++i) {
+            window.findChild<QAbstractButton *>(QStringLiteral("navTile%1").arg(i))->click();
+            ok &= save(window, folder, QStringLiteral("shell_%1").arg(i) + suffix);
+        }
+        window.findChild<QAbstractButton *>(QStringLiteral("navTile0"))->click();
+
+        for (const auto &[name, create] : pushedPages()) {
+            auto pushed = window.navigator()->push(create());
+            ok &= save(window, folder, name + suffix);
+            window.navigator()->pop();
+        }
+
+        showSnackBar(window.shell(), QStringLiteral("已保存到下载目录"));
+        showSnackBar(window.shell(), QStringLiteral("保存成功：video.mp4"),
+                     QStringLiteral("打开文件夹"), [] {});
+        ok &= save(window, folder, QStringLiteral("messages") + suffix);
+        for (auto *dismiss :
+             window.findChildren<QAbstractButton *>(QStringLiteral("snackBarDismiss")))
+            dismiss->click();
+        QTest::qWait(4200);
+    }
+    return ok ? 0 : 1;
+}
