@@ -1,16 +1,11 @@
-#include "pages/app_shell.h"
+#include "app/veldo_app.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("柚米米工具"));
-    window.setCentralWidget(new AppShell(&window));
-    window.resize(1200, 820);
-    window.setMinimumSize(1024, 720);
-    window.show();
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
     return app.exec();
 }

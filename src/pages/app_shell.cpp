@@ -1,11 +1,291 @@
 #include "pages/app_shell.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "pages/shell_pages.h"
+#include "theme/app_theme.h"
+#include "theme/icons.h"
 
-AppShell::AppShell(QWidget *parent)
-    : QWidget(parent)
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("柚米米工具"), this), 0, Qt::AlignCenter);
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int insetX = 12;
+constexpr int insetY = 3;
+constexpr int paddingX = 12;
+constexpr int paddingY = 11;
+constexpr int tileIconSize = 20;
+constexpr int gap = 12;
+constexpr int fadeMs = 200;
+
+QColor selectedTint() {
+    QColor tint = QColor::fromRgba(AppTheme::primary);
+    tint.setAlphaF(0.10f);
+    return tint;
+}
+
+QColor clearTint() {
+    QColor tint = QColor::fromRgba(AppTheme::primary);
+    tint.setAlpha(0);
+    return tint;
+}
+
+constexpr int sideBarWidth = 220;
+
+// A side bar entry: its label and the icon glyphs when not selected and when selected.
+struct NavItem {
+    QString label;
+    QString icon;
+    QString activeIcon;
+};
+
+// The entries in page order; position i selects page i of the stack.
+const QList<NavItem> &navItems() {
+    static const QList<NavItem> items = {
+        {QStringLiteral("首页解析"), QStringLiteral("auto_awesome"),
+         QStringLiteral("auto_awesome")},
+        {QStringLiteral("音频提取"), QStringLiteral("audiotrack"), QStringLiteral("audiotrack")},
+        {QStringLiteral("文案提取"), QStringLiteral("text_fields"), QStringLiteral("text_fields")},
+        {QStringLiteral("积分中心"), QStringLiteral("workspace_premium"),
+         QStringLiteral("workspace_premium")},
+        {QStringLiteral("解析记录"), QStringLiteral("history"), QStringLiteral("history")},
+        {QStringLiteral("我的"), QStringLiteral("person_outline"), QStringLiteral("person")},
+    };
+    return items;
+}
+
+// One entry of the side bar: icon and label in a rounded tile. A checkable button: the
+// checked tile is the selected one (pink tint, `activeIcon`, semi-bold label); the tint
+// fades in and out over 200 ms. Its accessible name is its label.
+class NavTile : public QAbstractButton {
+public:
+    NavTile(const QString &label, const QString &icon, const QString &activeIcon,
+            QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QString m_icon;
+    QString m_activeIcon;
+    QColor m_background;
+    bool m_hovered = false;
+    QVariantAnimation *m_fade = nullptr;
+};
+
+NavTile::NavTile(const QString &label, const QString &icon, const QString &activeIcon,
+                 QWidget *parent)
+    : QAbstractButton(parent)
+    , m_icon(icon)
+    , m_activeIcon(activeIcon)
+    , m_background(clearTint()) {
+    setText(label);
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(fadeMs);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_background = value.value<QColor>();
+        update();
+    });
+    connect(this, &QAbstractButton::toggled, this, [this](bool selected) {
+        const QColor target = selected ? selectedTint() : clearTint();
+        m_fade->stop();
+        if (!isVisible()) {
+            m_background = target;
+            update();
+            return;
+        }
+        m_fade->setStartValue(m_background);
+        m_fade->setEndValue(target);
+        m_fade->start();
+    });
+}
+
+QSize NavTile::sizeHint() const {
+    QFont bold = font();
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(bold);
+    const int content = std::max(tileIconSize, metrics.height());
+    return {2 * insetX + 2 * paddingX + tileIconSize + gap + metrics.horizontalAdvance(text()),
+            2 * insetY + 2 * paddingY + content};
+}
+
+void NavTile::enterEvent(QEnterEvent *event) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void NavTile::leaveEvent(QEvent *event) {
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void NavTile::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile = QRectF(rect()).adjusted(insetX, insetY, -insetX, -insetY);
+    const qreal radius = AppTheme::controlRadius;
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_background);
+    painter.drawRoundedRect(tile, radius, radius);
+    if (isDown() || m_hovered) {
+        // Pressed and hover highlights over the tint.
+        painter.setBrush(QColor(31, 33, 50, isDown() ? 20 : 8));
+        painter.drawRoundedRect(tile, radius, radius);
+    }
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        QColor ring = QColor::fromRgba(AppTheme::primary);
+        ring.setAlphaF(0.5f);
+        painter.setPen(QPen(ring, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(tile.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+    }
+
+    const bool selected = isChecked();
+    const QColor colour = QColor::fromRgba(selected ? AppTheme::primary : AppTheme::textGrey);
+    const QRectF content = tile.adjusted(paddingX, paddingY, -paddingX, -paddingY);
+    const QRectF iconRect(content.left(), content.center().y() - tileIconSize / 2.0, tileIconSize,
+                          tileIconSize);
+    Icons::paint(painter, iconRect, selected ? m_activeIcon : m_icon, tileIconSize, colour);
+
+    QFont labelFont = AppTheme::font(14, selected ? QFont::DemiBold : QFont::Normal);
+    painter.setFont(labelFont);
+    painter.setPen(colour);
+    painter.drawText(content.adjusted(tileIconSize + gap, 0, 0, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+// The brand gradient in a 34 x 34 rounded square with a white sparkles glyph.
+class LogoMark : public QWidget {
+public:
+    explicit LogoMark(QWidget *parent)
+        : QWidget(parent) {
+        setFixedSize(34, 34);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF box(rect());
+        painter.setBrush(AppTheme::brandGradient(box));
+        painter.drawRoundedRect(box, AppTheme::controlRadius, AppTheme::controlRadius);
+        Icons::paint(painter, box, QStringLiteral("auto_awesome"), 19, Qt::white);
+    }
+};
+
+// The navigation bar: white, 220 wide; the product header, then one tile per page.
+// The tiles join `group` with their position as id.
+QWidget *buildSideBar(QButtonGroup *group, QWidget *parent) {
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("sideBar"));
+    bar->setFixedWidth(sideBarWidth);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(AppTheme::surface));
+    bar->setPalette(palette);
+
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 18, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(18, 0, 18, 0);
+    header->setSpacing(10);
+    header->addWidget(new LogoMark(bar));
+    auto *title = new QLabel(QStringLiteral("柚米米工具"), bar);
+    title->setObjectName(QStringLiteral("productTitle"));
+    title->setFont(AppTheme::font(17, QFont::Bold));
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::textDark));
+    title->setPalette(titlePalette);
+    header->addWidget(title, 1);
+    column->addLayout(header);
+    column->addSpacing(22);
+
+    const QList<NavItem> &items = navItems();
+    for (int i = 0; i < items.size(); ++i) {
+        auto *tile = new NavTile(items[i].label, items[i].icon, items[i].activeIcon, bar);
+        tile->setObjectName(QStringLiteral("navTile%1").arg(i));
+        group->addButton(tile, i);
+        column->addWidget(tile);
+    }
+    column->addStretch(1);
+    return bar;
+}
+
+} // namespace
+
+AppShell::AppShell(ProviderScope &scope, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("appShell"));
+    _buildDesktop(scope);
+}
+
+int AppShell::pageCount() {
+    return static_cast<int>(navItems().size());
+}
+
+QWidget *AppShell::page(int index) const {
+    return m_pages->widget(index);
+}
+
+QWidget *AppShell::currentPage() const {
+    return m_pages->currentWidget();
+}
+
+void AppShell::_buildDesktop(ProviderScope &scope) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_tiles = new QButtonGroup(this);
+    m_tiles->setExclusive(true);
+    row->addWidget(buildSideBar(m_tiles, this));
+
+    auto *divider = new QWidget(this);
+    divider->setObjectName(QStringLiteral("sideBarDivider"));
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::Window, QColor::fromRgba(AppTheme::divider));
+    divider->setPalette(dividerPalette);
+    row->addWidget(divider);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("pageStack"));
+    for (QWidget *page : createShellPages(scope))
+        m_pages->addWidget(page);
+    row->addWidget(m_pages, 1);
+
+    m_tiles->button(_index)->setChecked(true);
+    m_pages->setCurrentIndex(_index);
+    connect(m_tiles, &QButtonGroup::idClicked, this, &AppShell::_select);
+}
+
+void AppShell::_select(int index) {
+    if (index == _index)
+        return;
+    _index = index;
+    m_tiles->button(index)->setChecked(true);
+    m_pages->setCurrentIndex(index);
+    emit currentIndexChanged(index);
 }

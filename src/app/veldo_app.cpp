@@ -1,0 +1,55 @@
+#include "app/veldo_app.h"
+
+#include "pages/app_shell.h"
+#include "store/provider_scope.h"
+#include "theme/app_theme.h"
+#include "widgets/navigator.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QVBoxLayout>
+
+VeldoApp::VeldoApp(QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("veldoApp"));
+    setWindowTitle(QStringLiteral("柚米米工具"));
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::light().apply(*app);
+
+    m_scope = new ProviderScope(this);
+    m_shell = new AppShell(*m_scope);
+    m_navigator = new Navigator(m_shell, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+}
+
+VeldoApp::~VeldoApp() {
+    // The pages go before the shared state they read.
+    delete m_navigator;
+}
+
+void VeldoApp::prepareWindow() {
+    Qt::WindowStates states = windowState();
+    states &= ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
+    setWindowState(states);
+
+    resize(initialSize);
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame(QPoint(), initialSize);
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    setMinimumSize(minimumWindowSize);
+    setWindowTitle(QStringLiteral("柚米米工具"));
+}
+
+void VeldoApp::showAndFocus() {
+    show();
+    raise();
+    activateWindow();
+}

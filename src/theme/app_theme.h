@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPalette>
+#include <QString>
+#include <QStringList>
+
+class QApplication;
+
+// The look of the whole client: colours, fonts, text styles, and the style sheet of the
+// standard controls. `AppTheme::light()` is the one theme; `apply` installs it on the app.
+class AppTheme {
+public:
+    // Brand and text colours.
+    static constexpr QRgb primary = 0xFFFF4D7E;
+    static constexpr QRgb secondary = 0xFFFF7BA8;
+    static constexpr QRgb gradientEnd = 0xFFFF2D63;
+    static constexpr QRgb error = 0xFFEF4444;
+    static constexpr QRgb surface = 0xFFFFFFFF;
+    static constexpr QRgb pageBackground = 0xFFF7F8FA;
+    static constexpr QRgb textDark = 0xFF1F2132;
+    static constexpr QRgb textGrey = 0xFF6B6D7B;
+    static constexpr QRgb fieldFill = 0xFFFFF6F9;
+    static constexpr QRgb outline = 0xFFE6E8F0;
+    static constexpr QRgb divider = 0xFFF0F1F5;
+    static constexpr QRgb snackBackground = 0xFF1F2132;
+
+    static constexpr int controlRadius = 10;
+    static constexpr int cardRadius = 16;
+
+    static AppTheme light();
+
+    // Font families, in order of preference (Noto Sans CJK SC renders Chinese on Linux).
+    QStringList fontFamilies;
+    QPalette palette;
+    QString styleSheet;
+
+    // Installs fonts, palette and style sheet on the application.
+    void apply(QApplication &app) const;
+
+    // A font of the theme's families at `pixelSize` with `weight`.
+    static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+    // The brand gradient across `rect`, top-left to bottom-right.
+    static QLinearGradient brandGradient(const QRectF &rect);
+
+private:
+    AppTheme() = default;
+};

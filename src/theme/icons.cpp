@@ -1,0 +1,129 @@
+#include "theme/icons.h"
+
+#include "utils/log.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+
+namespace {
+
+const QString fontResource = QStringLiteral(":/fonts/MaterialIcons-Regular.ttf");
+
+QString &loadedFamily() {
+    static QString family;
+    return family;
+}
+
+// Code points of the glyphs the client draws. A name missing here is drawn through the
+// font's ligatures, which turn the name itself into its glyph.
+const QHash<QString, char16_t> &codePoints() {
+    static const QHash<QString, char16_t> table = {
+        {QStringLiteral("account_circle"), 0xe853},
+        {QStringLiteral("arrow_back"), 0xe5c4},
+        {QStringLiteral("audiotrack"), 0xe3a1},
+        {QStringLiteral("auto_awesome"), 0xe65f},
+        {QStringLiteral("broken_image"), 0xe3ad},
+        {QStringLiteral("cancel"), 0xe5c9},
+        {QStringLiteral("check_circle"), 0xe86c},
+        {QStringLiteral("chevron_right"), 0xe5cc},
+        {QStringLiteral("close"), 0xe5cd},
+        {QStringLiteral("content_copy"), 0xe14d},
+        {QStringLiteral("content_paste"), 0xe14f},
+        {QStringLiteral("currency_exchange"), 0xeb70},
+        {QStringLiteral("download"), 0xf090},
+        {QStringLiteral("error"), 0xe000},
+        {QStringLiteral("error_outline"), 0xe001},
+        {QStringLiteral("file_download"), 0xe2c4},
+        {QStringLiteral("folder_open"), 0xe2c8},
+        {QStringLiteral("history"), 0xe889},
+        {QStringLiteral("hourglass_empty"), 0xe88b},
+        {QStringLiteral("hourglass_top"), 0xea5b},
+        {QStringLiteral("image"), 0xe3f4},
+        {QStringLiteral("inbox"), 0xe156},
+        {QStringLiteral("info_outline"), 0xe88f},
+        {QStringLiteral("language"), 0xe894},
+        {QStringLiteral("link"), 0xe157},
+        {QStringLiteral("lock"), 0xe897},
+        {QStringLiteral("lock_outline"), 0xe899},
+        {QStringLiteral("login"), 0xea77},
+        {QStringLiteral("logout"), 0xe9ba},
+        {QStringLiteral("military_tech"), 0xea3f},
+        {QStringLiteral("music_note"), 0xe405},
+        {QStringLiteral("open_in_new"), 0xe89e},
+        {QStringLiteral("person"), 0xe7fd},
+        {QStringLiteral("person_add"), 0xe7fe},
+        {QStringLiteral("person_outline"), 0xe7ff},
+        {QStringLiteral("phone_android"), 0xe324},
+        {QStringLiteral("refresh"), 0xe5d5},
+        {QStringLiteral("sms"), 0xe625},
+        {QStringLiteral("swap_horiz"), 0xe8d4},
+        {QStringLiteral("text_fields"), 0xe262},
+        {QStringLiteral("visibility"), 0xe8f4},
+        {QStringLiteral("visibility_off"), 0xe8f5},
+        {QStringLiteral("workspace_premium"), 0xe7af},
+    };
+    return table;
+}
+
+} // namespace
+
+namespace Icons {
+
+bool load() {
+    if (!loadedFamily().isEmpty())
+        return true;
+    const int id = QFontDatabase::addApplicationFont(fontResource);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        qCWarning(lcVeldo) << "icon font could not be loaded:" << fontResource;
+        return false;
+    }
+    loadedFamily() = families.constFirst();
+    return true;
+}
+
+QString family() {
+    return loadedFamily();
+}
+
+QString glyph(const QString &name) {
+    const auto it = codePoints().constFind(name);
+    if (it != codePoints().constEnd())
+        return QString(QChar(*it));
+    return name;
+}
+
+void paint(QPainter &painter, const QRectF &rect, const QString &name, int size,
+           const QColor &color) {
+    if (!load())
+        return;
+    QFont font(family());
+    font.setPixelSize(size);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter, glyph(name));
+    painter.restore();
+}
+
+QPixmap pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio) {
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paint(painter, QRectF(0, 0, size, size), name, size, color);
+    return pixmap;
+}
+
+QIcon icon(const QString &name, int size, const QColor &color) {
+    QIcon result;
+    result.addPixmap(pixmap(name, size, color, 1.0));
+    result.addPixmap(pixmap(name, size, color, 2.0));
+    return result;
+}
+
+} // namespace Icons

@@ -1,0 +1,103 @@
+#include "widgets/navigator.h"
+
+#include <QStackedLayout>
+#include <qcoro/qcorosignal.h>
+
+// One pushed page and the result that its pop hands back. Emits `finished` exactly once:
+// on pop, or when it goes away with the navigator, so an awaiting coroutine always resumes.
+class Navigator::Route : public QObject {
+    Q_OBJECT
+public:
+    Route(QWidget *routePage, QObject *parent)
+        : QObject(parent)
+        , page(routePage) {}
+    ~Route() override { finish({}); }
+
+    void finish(const QVariant &result) {
+        if (m_done)
+            return;
+        m_done = true;
+        emit finished(result);
+    }
+
+    QPointer<QWidget> page;
+
+signals:
+    void finished(const QVariant &result);
+
+private:
+    bool m_done = false;
+};
+
+Navigator::Navigator(QWidget *home, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("navigator"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(home);
+}
+
+Navigator::~Navigator() {
+    // Resume every awaiting caller before the pages go.
+    const auto routes = m_routes;
+    m_routes.clear();
+    qDeleteAll(routes);
+}
+
+Navigator *Navigator::of(const QWidget *widget) {
+    for (auto *w = const_cast<QWidget *>(widget); w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(w))
+            return navigator;
+    }
+    return nullptr;
+}
+
+QCoro::Task<QVariant> Navigator::push(QWidget *page) {
+    auto *route = new Route(page, this);
+    m_routes.append(route);
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    page->setFocus();
+    emit stackChanged();
+    const QVariant result = co_await qCoro(route, &Route::finished);
+    co_return result;
+}
+
+bool Navigator::pop(const QVariant &result) {
+    if (m_routes.isEmpty())
+        return false;
+    Route *route = m_routes.takeLast();
+    if (route->page) {
+        m_stack->removeWidget(route->page);
+        route->page->hide();
+        route->page->deleteLater();
+    }
+    m_stack->setCurrentIndex(m_stack->count() - 1);
+    emit stackChanged();
+    route->finish(result);
+    route->deleteLater();
+    return true;
+}
+
+int Navigator::depth() const {
+    return m_stack->count();
+}
+
+QWidget *Navigator::top() const {
+    return m_stack->widget(m_stack->count() - 1);
+}
+
+int Navigator::_indexOf(const QWidget *widget) const {
+    for (int i = 0; i < m_stack->count(); ++i) {
+        const QWidget *page = m_stack->widget(i);
+        if (page == widget || page->isAncestorOf(widget))
+            return i;
+    }
+    return -1;
+}
+
+bool Navigator::hasPageBelow(const QWidget *widget) const {
+    return _indexOf(widget) > 0;
+}
+
+#include "navigator.moc"

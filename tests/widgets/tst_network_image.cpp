@@ -1,0 +1,151 @@
+#include "widgets/image_cache.h"
+#include "widgets/network_image.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QHttpServer>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+// The image view against a real HTTP server on loopback: cover fit, rounded corners, the
+// fallback, what is fetched at all, and the memory and disk caches.
+class TestNetworkImage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void showsImageOrFallback_data();
+    void showsImageOrFallback();
+    void coverFitsAndRoundsCorners();
+    void servesRepeatsFromMemoryThenDisk();
+
+private:
+    QString address(const QString &path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    }
+
+    QHttpServer m_server;
+    quint16 m_port = 0;
+    int m_hits = 0;
+    QByteArray m_png;
+};
+
+void TestNetworkImage::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
+
+    // 300 x 100: green, red and blue bands of 100 each.
+    QImage image(300, 100, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 100, 100, Qt::green);
+    painter.fillRect(100, 0, 100, 100, Qt::red);
+    painter.fillRect(200, 0, 100, 100, Qt::blue);
+    painter.end();
+    QBuffer buffer(&m_png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+
+    m_server.route(QStringLiteral("/cover/<arg>"), [this](const QString &) {
+        ++m_hits;
+        return QHttpServerResponse("image/png", m_png);
+    });
+    m_server.route(QStringLiteral("/text"), [this] {
+        ++m_hits;
+        return QHttpServerResponse("text/plain", QByteArray("not an image"));
+    });
+    m_port = m_server.listen(QHostAddress::LocalHost, 0);
+    QVERIFY(m_port != 0);
+}
+
+void TestNetworkImage::init() {
+    m_hits = 0;
+    ImageCache::shared().clearMemory();
+}
+
+void TestNetworkImage::showsImageOrFallback_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<NetworkImage::State>("state");
+    QTest::addColumn<int>("hits");
+    QTest::newRow("png") << address(QStringLiteral("/cover/a.png")) << NetworkImage::State::Loaded
+                         << 1;
+    QTest::newRow("missing") << address(QStringLiteral("/nothing.png"))
+                             << NetworkImage::State::Failed << 0;
+    QTest::newRow("not an image") << address(QStringLiteral("/text")) << NetworkImage::State::Failed
+                                  << 1;
+    QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:1/x.png")
+                                 << NetworkImage::State::Failed << 0;
+    QTest::newRow("file address") << QStringLiteral("file:///etc/hostname")
+                                  << NetworkImage::State::Failed << 0;
+    QTest::newRow("ftp address") << QStringLiteral("ftp://127.0.0.1/x.png")
+                                 << NetworkImage::State::Failed << 0;
+    QTest::newRow("empty") << QString() << NetworkImage::State::Empty << 0;
+}
+
+void TestNetworkImage::showsImageOrFallback() {
+    QFETCH(QString, url);
+    QFETCH(NetworkImage::State, state);
+    QFETCH(int, hits);
+    NetworkImage view;
+    view.resize(84, 84);
+    auto *placeholder = new QWidget;
+    auto *fallback = new QWidget;
+    view.setPlaceholder(placeholder);
+    view.setFallback(fallback);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    view.setUrl(url);
+    if (url.startsWith(QLatin1String("http"))) {
+        QCOMPARE(view.state(), NetworkImage::State::Loading);
+        QVERIFY(placeholder->isVisible() && !fallback->isVisible());
+    }
+    QTRY_COMPARE(view.state(), state);
+    QCOMPARE(m_hits, hits);
+    QCOMPARE(fallback->isVisible(), state != NetworkImage::State::Loaded);
+    QVERIFY(!placeholder->isVisible());
+    QCOMPARE(view.image().isNull(), state != NetworkImage::State::Loaded);
+}
+
+void TestNetworkImage::coverFitsAndRoundsCorners() {
+    NetworkImage view;
+    view.resize(100, 100);
+    view.setRadius(20);
+    view.show();
+    view.setUrl(address(QStringLiteral("/cover/b.png")));
+    QTRY_COMPARE(view.state(), NetworkImage::State::Loaded);
+
+    const QImage shot = view.grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    // Cover fit keeps the middle band only; a stretched image would show all three.
+    for (const QPoint point : {QPoint(3, 50), QPoint(50, 50), QPoint(96, 50), QPoint(50, 3)})
+        QCOMPARE(shot.pixelColor(point * ratio), QColor(Qt::red));
+    QVERIFY(shot.pixelColor(QPoint(1, 1) * ratio) != QColor(Qt::red));
+    QVERIFY(shot.pixelColor(QPoint(98, 98) * ratio) != QColor(Qt::red));
+}
+
+void TestNetworkImage::servesRepeatsFromMemoryThenDisk() {
+    const QString url = address(QStringLiteral("/cover/c.png"));
+    {
+        NetworkImage first;
+        first.setUrl(url);
+        QTRY_COMPARE(first.state(), NetworkImage::State::Loaded);
+    }
+    QCOMPARE(m_hits, 1);
+    QVERIFY(QFile::exists(ImageCache::shared().diskPath(QUrl(url))));
+
+    NetworkImage fromMemory;
+    fromMemory.setUrl(url);
+    QCOMPARE(fromMemory.state(), NetworkImage::State::Loaded); // no wait, nothing fetched
+
+    ImageCache::shared().clearMemory();
+    NetworkImage fromDisk;
+    fromDisk.setUrl(url);
+    QTRY_COMPARE(fromDisk.state(), NetworkImage::State::Loaded);
+    QCOMPARE(m_hits, 1);
+    QCOMPARE(fromDisk.image().size(), QSize(300, 100));
+}
+
+QTEST_MAIN(TestNetworkImage)
+#include "tst_network_image.moc"
