@@ -1,13 +1,11 @@
-#include "sim_server.h"
-
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QHostAddress>
+#include "sim_service.h"
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
-{
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local service for the Veldo client"));
@@ -27,8 +25,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "veldo-sim: bad port\n");
         return 2;
     }
-    sim::SimServer server;
-    const quint16 port = server.listen(QHostAddress::LocalHost, static_cast<quint16>(requested));
+    sim::SimService service(parser.isSet(testModeOption));
+    const quint16 port = service.listen(static_cast<quint16>(requested));
     if (port == 0) {
         std::fprintf(stderr, "veldo-sim: cannot listen on 127.0.0.1:%u\n", requested);
         return 1;

@@ -1,22 +1,70 @@
 #include "sim_server.h"
 
+#include "fault_table.h"
+#include "request_log.h"
+#include "sim_service.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QTimer>
 
 namespace sim {
 
-SimServer::SimServer(QObject *parent)
+SimServer::SimServer(SimService &service, QObject *parent)
     : QAbstractHttpServer(parent)
-{
+    , m_service(service) {}
+
+RecordedRequest SimServer::record(const QHttpServerRequest &request) {
+    RecordedRequest recorded;
+    const auto methods = QMetaEnum::fromType<QHttpServerRequest::Method>();
+    recorded.method = QByteArray(methods.valueToKey(static_cast<int>(request.method()))).toUpper();
+    recorded.path = request.url().path();
+    recorded.query = decodeForm(request.url().query(QUrl::FullyEncoded).toLatin1());
+    for (const auto &header : request.headers())
+        recorded.headers.append({header.first.toLower(), header.second});
+    recorded.body = request.body();
+    const QByteArray type = recorded.header("content-type").toLower();
+    if (recorded.method == "POST" &&
+        (type.isEmpty() || type.startsWith("application/x-www-form-urlencoded")))
+        recorded.form = decodeForm(recorded.body);
+    return recorded;
 }
 
-bool SimServer::handleRequest(const QHttpServerRequest &, QTcpSocket *)
-{
-    return false;
+bool SimServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+    auto exchange = std::make_shared<Exchange>(socket, record(request));
+    m_service.log().record(exchange->request());
+    QString key = exchange->request().path;
+    if (key.startsWith(QLatin1String("/api/")))
+        key = key.mid(4);
+    const std::optional<Fault> fault = m_service.faults().take(key);
+    if (!fault) {
+        m_router.dispatch(exchange);
+        return true;
+    }
+    if (fault->delayMs > 0) {
+        QTimer::singleShot(fault->delayMs, socket,
+                           [this, exchange, f = *fault] { serve(exchange, f); });
+    } else {
+        serve(exchange, *fault);
+    }
+    return true;
 }
 
-void SimServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
-{
+void SimServer::serve(const ExchangePtr &exchange, const Fault &fault) {
+    if (!exchange->isOpen())
+        return;
+    if (fault.drop) {
+        exchange->drop();
+    } else if (fault.status != 0 || fault.body) {
+        exchange->respond(fault.status != 0 ? fault.status : 200, fault.contentType,
+                          fault.body.value_or(QByteArray()));
+    } else {
+        m_router.dispatch(exchange);
+    }
+}
+
+void SimServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
     auto responder = makeResponder(request, socket);
     responder.write(QHttpServerResponder::StatusCode::NotFound);
 }

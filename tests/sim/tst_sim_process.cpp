@@ -8,8 +8,7 @@ private slots:
     void announcesItsAddressOnAFreePort();
 };
 
-void TestSimProcess::announcesItsAddressOnAFreePort()
-{
+void TestSimProcess::announcesItsAddressOnAFreePort() {
     SimProcess first;
     SimProcess second;
     QVERIFY2(first.isRunning(), "veldo-sim did not announce its address");

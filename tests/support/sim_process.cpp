@@ -2,8 +2,7 @@
 
 #include <QRegularExpression>
 
-SimProcess::SimProcess(const QStringList &extraArguments)
-{
+SimProcess::SimProcess(const QStringList &extraArguments) {
     m_process.setProgram(QStringLiteral(VELDO_SIM_EXECUTABLE));
     m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} +
                            extraArguments);
@@ -21,8 +20,7 @@ SimProcess::SimProcess(const QStringList &extraArguments)
         m_apiBase = match.captured(1);
 }
 
-SimProcess::~SimProcess()
-{
+SimProcess::~SimProcess() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
         if (!m_process.waitForFinished(3000))
@@ -31,8 +29,7 @@ SimProcess::~SimProcess()
     }
 }
 
-QString SimProcess::origin() const
-{
+QString SimProcess::origin() const {
     QString base = m_apiBase;
     base.chop(4); // "/api"
     return base;

@@ -1,0 +1,48 @@
+#include "body_stream.h"
+
+namespace sim {
+
+BodyStream::BodyStream(QTcpSocket *socket, qint64 from, qint64 length, BodySource source,
+                       BodyEnd end, qint64 cutAt)
+    : QObject(socket)
+    , m_socket(socket)
+    , m_next(from)
+    , m_stop(from + length)
+    , m_end(from + length)
+    , m_source(std::move(source))
+    , m_endKind(end) {
+    if ((end == BodyEnd::Stall || end == BodyEnd::Abort) && cutAt >= 0)
+        m_stop = from + qMin(cutAt, length);
+    connect(socket, &QTcpSocket::bytesWritten, this, &BodyStream::pump);
+    pump();
+}
+
+void BodyStream::pump() {
+    if (m_finished)
+        return;
+    while (m_next < m_stop && m_socket->bytesToWrite() < kHighWater) {
+        const qint64 length = qMin(kChunk, m_stop - m_next);
+        m_socket->write(m_source(m_next, length));
+        m_next += length;
+    }
+    if (m_next >= m_stop && m_socket->bytesToWrite() == 0)
+        finish();
+}
+
+void BodyStream::finish() {
+    m_finished = true;
+    switch (m_endKind) {
+    case BodyEnd::Complete:
+    case BodyEnd::Stall:
+        break;
+    case BodyEnd::Close:
+        m_socket->disconnectFromHost();
+        break;
+    case BodyEnd::Abort:
+        m_socket->abort();
+        break;
+    }
+    deleteLater();
+}
+
+} // namespace sim

@@ -1,0 +1,113 @@
+#include "http_exchange.h"
+
+#include "body_stream.h"
+#include "request_log.h"
+
+namespace sim {
+
+Exchange::Exchange(QTcpSocket *socket, RecordedRequest request)
+    : m_socket(socket)
+    , m_request(std::move(request)) {}
+
+bool Exchange::isOpen() const {
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool Exchange::keepAlive() const {
+    return m_request.header("connection").toLower() != "close";
+}
+
+QByteArray Exchange::reason(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 416:
+        return "Range Not Satisfiable";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
+    }
+}
+
+QByteArray Exchange::head(int status, const HeaderList &headers) const {
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    for (const auto &header : headers)
+        text += header.first + ": " + header.second + "\r\n";
+    text += "\r\n";
+    return text;
+}
+
+void Exchange::respond(int status, const QByteArray &contentType, const QByteArray &body,
+                       const HeaderList &headers) {
+    if (m_answered || !isOpen())
+        return;
+    m_answered = true;
+    HeaderList all = headers;
+    if (!contentType.isEmpty())
+        all.prepend(HeaderList::value_type("Content-Type", contentType));
+    all.append(HeaderList::value_type("Content-Length", QByteArray::number(body.size())));
+    if (!keepAlive())
+        all.append(HeaderList::value_type("Connection", "close"));
+    m_socket->write(head(status, all));
+    if (m_request.method != "HEAD")
+        m_socket->write(body);
+    if (!keepAlive())
+        m_socket->disconnectFromHost();
+    RequestLog::printLine(m_request.method, m_request.path, status);
+}
+
+void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64 length,
+                      BodySource source, BodyEnd end, qint64 cutAt) {
+    if (m_answered || !isOpen())
+        return;
+    m_answered = true;
+    HeaderList all = headers;
+    if (end == BodyEnd::Close)
+        all.append(HeaderList::value_type("Connection", "close"));
+    else
+        all.append(HeaderList::value_type("Content-Length", QByteArray::number(length)));
+    m_socket->write(head(status, all));
+    const char *note = end == BodyEnd::Stall   ? "(stalls)"
+                       : end == BodyEnd::Abort ? "(aborts)"
+                                               : nullptr;
+    RequestLog::printLine(m_request.method, m_request.path, status, note);
+    if (m_request.method == "HEAD") {
+        if (!keepAlive() || end == BodyEnd::Close)
+            m_socket->disconnectFromHost();
+        return;
+    }
+    if (end == BodyEnd::Complete && !keepAlive())
+        end = BodyEnd::Close;
+    new BodyStream(m_socket, from, length, std::move(source), end, cutAt);
+}
+
+void Exchange::drop() {
+    if (m_answered || !m_socket)
+        return;
+    m_answered = true;
+    RequestLog::printLine(m_request.method, m_request.path, 0, "(dropped)");
+    m_socket->abort();
+}
+
+} // namespace sim

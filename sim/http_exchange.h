@@ -1,0 +1,58 @@
+#pragma once
+
+#include "sim_types.h"
+
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+#include <QTcpSocket>
+
+namespace sim {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+// Bytes [offset, offset + length) of a body.
+using BodySource = std::function<QByteArray(qint64 offset, qint64 length)>;
+
+// How a streamed body ends.
+enum class BodyEnd {
+    Complete, // every byte, the connection stays open for the next request
+    Close,    // every byte, then the connection is closed (body delimited by the close)
+    Stall,    // `cutAt` bytes, then nothing until the client gives up
+    Abort,    // `cutAt` bytes, then the connection is aborted
+};
+
+// One request and the connection it came on. Answers are written straight onto the socket,
+// which lets the service answer late, stall, drop the connection or stream huge bodies.
+class Exchange {
+public:
+    Exchange(QTcpSocket *socket, RecordedRequest request);
+
+    const RecordedRequest &request() const { return m_request; }
+    bool isOpen() const;
+    bool answered() const { return m_answered; }
+
+    // A complete answer with Content-Length.
+    void respond(int status, const QByteArray &contentType, const QByteArray &body,
+                 const HeaderList &headers = {});
+    // Status, headers (with Content-Length `length` unless `end` is Close), then the body
+    // produced by `source` from `from`, written as the socket drains.
+    void stream(int status, const HeaderList &headers, qint64 from, qint64 length,
+                BodySource source, BodyEnd end = BodyEnd::Complete, qint64 cutAt = -1);
+    // Closes the connection without any answer.
+    void drop();
+
+    static QByteArray reason(int status);
+
+private:
+    QByteArray head(int status, const HeaderList &headers) const;
+    bool keepAlive() const;
+
+    QPointer<QTcpSocket> m_socket;
+    RecordedRequest m_request;
+    bool m_answered = false;
+};
+
+using ExchangePtr = std::shared_ptr<Exchange>;
+
+} // namespace sim

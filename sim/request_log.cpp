@@ -1,0 +1,51 @@
+#include "request_log.h"
+
+#include <cstdio>
+
+namespace sim {
+
+void RequestLog::record(const RecordedRequest &request) {
+    m_requests.append(request);
+}
+
+bool RequestLog::matches(const RecordedRequest &request, const QString &path) {
+    if (path.isEmpty() || request.path == path)
+        return true;
+    return request.path.startsWith(QLatin1String("/api/")) && request.path.mid(4) == path;
+}
+
+QList<RecordedRequest> RequestLog::requests(const QString &path) const {
+    QList<RecordedRequest> found;
+    for (const auto &request : m_requests) {
+        if (matches(request, path))
+            found.append(request);
+    }
+    return found;
+}
+
+int RequestLog::count(const QString &path) const {
+    int n = 0;
+    for (const auto &request : m_requests) {
+        if (matches(request, path))
+            ++n;
+    }
+    return n;
+}
+
+void RequestLog::clear() {
+    m_requests.clear();
+}
+
+void RequestLog::printLine(const QByteArray &method, const QString &path, int status,
+                           const char *note) {
+    std::fprintf(stderr, "%s %s %d%s%s\n", method.constData(), path.toUtf8().constData(), status,
+                 note ? " " : "", note ? note : "");
+    std::fflush(stderr);
+}
+
+void RequestLog::printNote(const QString &text) {
+    std::fprintf(stderr, "veldo-sim: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+} // namespace sim

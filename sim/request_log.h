@@ -1,0 +1,28 @@
+#pragma once
+
+#include "sim_types.h"
+
+namespace sim {
+
+// Every request received, for tests, and the one-line-per-request log on stderr.
+class RequestLog {
+public:
+    void record(const RecordedRequest &request);
+    // `path` with or without the leading "/api"; empty = all.
+    QList<RecordedRequest> requests(const QString &path) const;
+    int count(const QString &path) const;
+    void clear();
+
+    // "METHOD /path STATUS [note]" on stderr. Only the path is printed: no query, no headers,
+    // no body, so no token, password or SMS code reaches the log.
+    static void printLine(const QByteArray &method, const QString &path, int status,
+                          const char *note = nullptr);
+    // Free text on stderr, prefixed "veldo-sim: ".
+    static void printNote(const QString &text);
+
+private:
+    static bool matches(const RecordedRequest &request, const QString &path);
+    QList<RecordedRequest> m_requests;
+};
+
+} // namespace sim

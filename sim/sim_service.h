@@ -1,0 +1,85 @@
+#pragma once
+
+#include "sim_types.h"
+
+#include <limits>
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+namespace sim {
+
+class Accounts;
+class FaultTable;
+class MediaHost;
+class RequestLog;
+class SimServer;
+
+// The local service: its state (accounts, tokens, balances, prices, history), the faults a test
+// switches on, the log of requests received, and the HTTP front that serves all of it.
+class SimService : public QObject {
+    Q_OBJECT
+public:
+    // What balance() answers for an account or device code that the service does not know.
+    static constexpr qint64 kUnknownBalance = std::numeric_limits<qint64>::min();
+
+    // In test mode every SMS code is 123456 and may be logged.
+    explicit SimService(bool testMode = false, QObject *parent = nullptr);
+    ~SimService() override;
+
+    // Listens on 127.0.0.1 (and, when free, on [::1] at the same port, so "localhost" works).
+    // Returns the port, 0 on failure.
+    quint16 listen(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:N"
+    QString origin() const;
+    bool testMode() const { return m_testMode; }
+
+    // faults: `path` is the API path without "/api" ("/mp.user/info") or a media path
+    // ("/media/...")
+    void setFault(const QString &path, const Fault &fault);
+    void clearFaults();
+    // requests received, oldest first; `path` as above (or with "/api"), empty = all
+    QList<RecordedRequest> requests(const QString &path = {}) const;
+    int requestCount(const QString &path) const;
+    void clearRequests();
+
+    // accounts, tokens, balances, prices
+    void addAccount(const QString &account, const QString &password, qint64 balance = 20,
+                    const QString &mobile = {});
+    // The last code sent to `mobile` by /mp.account/sendCode; empty when none was sent.
+    QString lastSmsCode(const QString &mobile) const;
+    void setTokenLifetime(qint64 seconds);
+    qint64 tokenLifetime() const;
+    void expireAllTokens();
+    // `accountOrDeviceCode`: an account name, a mobile number, or the device code of a guest.
+    // A name nobody answers to is taken as a device code and its guest is created.
+    void setBalance(const QString &accountOrDeviceCode, qint64 points);
+    // kUnknownBalance when nobody answers to `accountOrDeviceCode`; a negative balance otherwise
+    // means unlimited.
+    qint64 balance(const QString &accountOrDeviceCode) const;
+    // "douyin_detail" | "douyin_audio" | "douyin_transcribe"
+    void setPrice(const QString &priceKey, qint64 points);
+    qint64 price(const QString &priceKey) const;
+    // -1 when nobody answers to `accountOrDeviceCode`.
+    int historySize(const QString &accountOrDeviceCode) const;
+
+    // The parts, for the request handlers.
+    Accounts &accounts() { return *m_accounts; }
+    FaultTable &faults() { return *m_faults; }
+    RequestLog &log() { return *m_log; }
+    Prices &prices() { return *m_prices; }
+
+private:
+    bool m_testMode = false;
+    quint16 m_port = 0;
+    std::unique_ptr<Accounts> m_accounts;
+    std::unique_ptr<FaultTable> m_faults;
+    std::unique_ptr<RequestLog> m_log;
+    std::unique_ptr<Prices> m_prices;
+    std::unique_ptr<MediaHost> m_media;
+    SimServer *m_server = nullptr;
+};
+
+} // namespace sim

@@ -1,0 +1,70 @@
+#include "sim_types.h"
+
+namespace sim {
+
+namespace {
+
+QString findValue(const QList<QPair<QString, QString>> &pairs, const QString &key) {
+    for (const auto &pair : pairs) {
+        if (pair.first == key)
+            return pair.second;
+    }
+    return {};
+}
+
+QString decodeComponent(QByteArray text) {
+    text.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+} // namespace
+
+QByteArray RecordedRequest::header(const QByteArray &lowerName) const {
+    for (const auto &pair : headers) {
+        if (pair.first == lowerName)
+            return pair.second;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray &lowerName) const {
+    for (const auto &pair : headers) {
+        if (pair.first == lowerName)
+            return true;
+    }
+    return false;
+}
+
+QString RecordedRequest::formValue(const QString &key) const {
+    return findValue(form, key);
+}
+
+QString RecordedRequest::queryValue(const QString &key) const {
+    return findValue(query, key);
+}
+
+qint64 *Prices::find(const QString &key) {
+    if (key == QLatin1String("douyin_detail"))
+        return &douyinDetail;
+    if (key == QLatin1String("douyin_audio"))
+        return &douyinAudio;
+    if (key == QLatin1String("douyin_transcribe"))
+        return &douyinTranscribe;
+    return nullptr;
+}
+
+QList<QPair<QString, QString>> decodeForm(const QByteArray &encoded) {
+    QList<QPair<QString, QString>> fields;
+    for (const QByteArray &part : encoded.split('&')) {
+        if (part.isEmpty())
+            continue;
+        const qsizetype eq = part.indexOf('=');
+        if (eq < 0)
+            fields.append({decodeComponent(part), QString()});
+        else
+            fields.append({decodeComponent(part.left(eq)), decodeComponent(part.mid(eq + 1))});
+    }
+    return fields;
+}
+
+} // namespace sim

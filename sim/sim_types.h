@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace sim {
+
+// A fault a test switches on for one path.
+struct Fault {
+    int delayMs = 0;                // wait before answering (or before dropping)
+    int status = 0;                 // non-zero: answer with this HTTP status
+    std::optional<QByteArray> body; // answer body (with `status`, or 200 when status is 0)
+    QByteArray contentType = "application/json; charset=utf-8";
+    bool drop = false; // close the connection without any answer
+    int times = -1;    // how many of the next requests it applies to; -1 = until cleared
+};
+
+// One request as the service received it.
+struct RecordedRequest {
+    QByteArray method;                            // "GET", "POST"
+    QString path;                                 // "/api/mp.user/info", "/media/fail/403"
+    QList<QPair<QString, QString>> query;         // decoded, in order
+    QList<QPair<QByteArray, QByteArray>> headers; // as received, names lower-cased
+    QList<QPair<QString, QString>> form;          // decoded form fields, in order
+    QByteArray body;
+
+    QByteArray header(const QByteArray &lowerName) const; // empty when absent
+    bool hasHeader(const QByteArray &lowerName) const;
+    QString formValue(const QString &key) const;
+    QString queryValue(const QString &key) const;
+};
+
+// Points charged per tool call.
+struct Prices {
+    qint64 douyinDetail = 1;
+    qint64 douyinAudio = 2;
+    qint64 douyinTranscribe = 5;
+
+    // nullptr for an unknown key.
+    qint64 *find(const QString &key);
+};
+
+// Decodes an application/x-www-form-urlencoded text ('+' is a blank), keeping the order.
+QList<QPair<QString, QString>> decodeForm(const QByteArray &encoded);
+
+} // namespace sim
