@@ -9,7 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -76,13 +76,14 @@ private:
             m_receiveTimer.start();
     }
 
+    // Ends the transfer at once.
     void fail(const QString &description) {
-        if (m_failure)
-            return;
-        m_failure = description;
+        if (!m_failure)
+            m_failure = description;
         m_connectTimer.stop();
         m_receiveTimer.stop();
-        m_reply->abort();
+        if (!m_reply->isFinished())
+            m_reply->abort();
     }
 
     void onRedirected(const QUrl &target) {
@@ -97,7 +98,11 @@ private:
         }
         m_receiveTimer.stop();
         m_connectTimer.start();
-        emit m_reply->redirectAllowed();
+    }
+
+    bool isRedirectAnswer() const {
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return status >= 300 && status <= 399;
     }
 
     std::optional<QString> statusFailure() const {
@@ -110,24 +115,37 @@ private:
         return QStringLiteral("服务器返回错误（HTTP %1）").arg(code);
     }
 
+    // The last value of a header. After a redirect the network stack may hand over the
+    // headers of the redirect answer merged with the final ones ("5, 4096"); the final
+    // answer's value comes last.
+    QByteArray lastHeaderValue(const QByteArray &name) const {
+        const QByteArray value = m_reply->rawHeader(name);
+        return value.mid(value.lastIndexOf(',') + 1).trimmed();
+    }
+
     // The length to report as the total: none when the answer states none or is compressed
     // (the network stack hands us the body decompressed).
     qint64 declaredTotal() const {
-        const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+        const QByteArray encoding = lastHeaderValue("Content-Encoding").toLower();
         if (!encoding.isEmpty() && encoding != "identity")
             return -1;
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        return length.isValid() ? length.toLongLong() : -1;
+        bool ok = false;
+        const qint64 length = lastHeaderValue("Content-Length").toLongLong(&ok);
+        return ok ? length : -1;
     }
 
     void drain() {
-        if (m_failure)
+        if (isRedirectAnswer())
             return;
-        if (auto failure = statusFailure()) {
-            fail(*failure);
+        if (!m_failure)
+            m_failure = statusFailure();
+        restartReceiveTimer();
+        if (m_failure) {
+            // A refused answer's body (an error page) is read and thrown away; the network
+            // stack reports the answer's end on its own.
+            m_reply->skip(m_reply->bytesAvailable());
             return;
         }
-        restartReceiveTimer();
         const qint64 total = declaredTotal();
         for (;;) {
             const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
@@ -143,7 +161,15 @@ private:
         }
     }
 
-    QString failureOfFinishedReply() const {
+    std::optional<QString> failureOfFinishedReply() const {
+        switch (m_reply->error()) {
+        case QNetworkReply::TooManyRedirectsError:
+            return QStringLiteral("重定向次数过多（超过 %1 次）").arg(m_limits.maxRedirects);
+        case QNetworkReply::InsecureRedirectError:
+            return QStringLiteral("拒绝从 https 重定向到 http 地址");
+        default:
+            break;
+        }
         if (auto failure = statusFailure())
             return *failure;
         switch (m_reply->error()) {
@@ -151,12 +177,8 @@ private:
             const qint64 total = declaredTotal();
             if (total > 0 && m_received != total)
                 return QStringLiteral("连接中断，文件没有下载完整");
-            return {};
+            return std::nullopt;
         }
-        case QNetworkReply::TooManyRedirectsError:
-            return QStringLiteral("重定向次数过多（超过 %1 次）").arg(m_limits.maxRedirects);
-        case QNetworkReply::InsecureRedirectError:
-            return QStringLiteral("拒绝从 https 重定向到 http 地址");
         case QNetworkReply::RemoteHostClosedError:
             return QStringLiteral("连接中断，文件没有下载完整");
         case QNetworkReply::ConnectionRefusedError:
@@ -206,14 +228,16 @@ QCoro::Task<void> DownloadClient::download(QUrl url, QIODevice *file, DownloadPr
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", userAgent);
     request.setRawHeader("referer", douyinHomePage);
-    // Every hop is checked by the transfer (scheme, no step down from https to http).
+    // The network stack never steps down from https to http; the transfer checks each hop's
+    // scheme as well.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(m_limits.maxRedirects);
 
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
     reply->setReadBufferSize(readBufferSize);
     Transfer transfer(reply.get(), file, std::move(onProgress), m_limits);
-    co_await qCoro(*reply).waitForFinished();
+    while (!reply->isFinished())
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
     transfer.finish();
 }
