@@ -1,3 +1,4 @@
+#include "fake_file_manager.h"
 #include "platform/directory_chooser.h"
 #include "platform/linux_adapter.h"
 #include "platform/platform_factory.h"
@@ -5,7 +6,6 @@
 #include "save_outcome.h"
 
 #include <QClipboard>
-#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -15,19 +15,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-
-// Stands in for the desktop's file manager on the test session's bus.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QList<QStringList> shown;
-public slots:
-    void ShowItems(const QStringList &uris, const QString &startupId) {
-        Q_UNUSED(startupId);
-        shown.append(uris);
-    }
-};
 
 // Records the addresses QDesktopServices is asked to open.
 class UrlRecorder : public QObject {
@@ -132,26 +119,15 @@ void TestPlatformAdapter::sharedInstance() {
 }
 
 void TestPlatformAdapter::linuxRevealAsksFileManager() {
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-fm"));
-    QVERIFY(bus.isConnected());
     FakeFileManager fileManager;
-    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
-                               QDBusConnection::ExportAllSlots));
-    QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-
+    QVERIFY(fileManager.isRegistered());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("作品 1.mp4"));
     LinuxAdapter adapter;
     QCoro::waitFor(adapter.revealInFolder(path));
 
-    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-fm"));
-
-    QCOMPARE(fileManager.shown.size(), 1);
-    QCOMPARE(fileManager.shown.first(),
-             QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
+    QCOMPARE(fileManager.shown,
+             QList<QStringList>{{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)}});
 }
 
 void TestPlatformAdapter::linuxRevealFallsBackToFolder() {
