@@ -47,13 +47,12 @@ public:
             fail(QStringLiteral("下载超时：%1 秒内没有收到数据")
                      .arg(seconds(m_limits.receiveTimeout)));
         });
-        connect(reply, &QNetworkReply::requestSent, this, [this] {
-            m_connectTimer.stop();
-            m_receiveTimer.start();
-        });
+        // Connected once the request is out (or anything of the answer arrived); from then on
+        // the receive limit applies between data.
+        connect(reply, &QNetworkReply::requestSent, this, &Transfer::restartReceiveTimer);
         connect(reply, &QNetworkReply::redirected, this, &Transfer::onRedirected);
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { restartReceiveTimer(); });
-        connect(reply, &QNetworkReply::downloadProgress, this, [this] { restartReceiveTimer(); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, &Transfer::restartReceiveTimer);
+        connect(reply, &QNetworkReply::downloadProgress, this, &Transfer::restartReceiveTimer);
         connect(reply, &QNetworkReply::readyRead, this, &Transfer::drain);
         m_connectTimer.start();
     }
@@ -72,8 +71,10 @@ public:
 
 private:
     void restartReceiveTimer() {
-        if (m_receiveTimer.isActive())
-            m_receiveTimer.start();
+        if (m_failure || m_reply->isFinished())
+            return;
+        m_connectTimer.stop();
+        m_receiveTimer.start();
     }
 
     // Ends the transfer at once.
