@@ -192,7 +192,7 @@ void MediaHost::serveRedirect(const ExchangePtr &exchange) {
                  QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' +
                  QString::fromLatin1(QUrl::toPercentEncoding(value));
     }
-    exchange->respond(302, "text/plain; charset=utf-8", "Found",
+    exchange->respond(302, {}, {},
                       {{"Location", (m_service.origin() + target + query).toUtf8()}});
 }
 

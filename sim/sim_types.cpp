@@ -43,6 +43,37 @@ QString RecordedRequest::queryValue(const QString &key) const {
     return findValue(query, key);
 }
 
+Fault Fault::answer(int status, std::optional<QByteArray> body, int times) {
+    Fault fault;
+    fault.status = status;
+    fault.body = std::move(body);
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::rawBody(const QByteArray &body, const QByteArray &contentType, int times) {
+    Fault fault;
+    fault.body = body;
+    fault.contentType = contentType;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::delayed(int delayMs, int times) {
+    Fault fault;
+    fault.delayMs = delayMs;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::dropped(int delayMs, int times) {
+    Fault fault;
+    fault.drop = true;
+    fault.delayMs = delayMs;
+    fault.times = times;
+    return fault;
+}
+
 qint64 *Prices::find(const QString &key) {
     if (key == QLatin1String("douyin_detail"))
         return &douyinDetail;

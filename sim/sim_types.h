@@ -17,6 +17,14 @@ struct Fault {
     QByteArray contentType = "application/json; charset=utf-8";
     bool drop = false; // close the connection without any answer
     int times = -1;    // how many of the next requests it applies to; -1 = until cleared
+
+    // Shorthands (designated initialisers trip -Wmissing-field-initializers here).
+    static Fault answer(int status, std::optional<QByteArray> body = std::nullopt, int times = -1);
+    static Fault rawBody(const QByteArray &body,
+                         const QByteArray &contentType = "application/json; charset=utf-8",
+                         int times = -1);
+    static Fault delayed(int delayMs, int times = -1);
+    static Fault dropped(int delayMs = 0, int times = -1);
 };
 
 // One request as the service received it.

@@ -58,6 +58,11 @@ private:
     HttpProbe m_probe;
 };
 
+// The full address of an API path ("/mp.user/info") or a media path ("/media/...").
+inline QString addressOf(const SimFixture &sim, const QString &path) {
+    return path.startsWith(QLatin1String("/media/")) ? sim.origin() + path : sim.apiBase() + path;
+}
+
 inline int codeOf(const json &answer) {
     return answer.is_object() ? answer.value("code", -100) : -100;
 }

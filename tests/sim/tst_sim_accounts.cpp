@@ -1,5 +1,6 @@
 // Sign-ins, tokens and the request log of the local service, over real HTTP.
 #include "sim_client.h"
+#include "sim_process.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -19,7 +20,10 @@ private slots:
     void tokenRejections();
     void sameDeviceCodeIsSameGuest();
     void recordsEveryRequest();
+    void smsCodesOutsideTestMode();
+    void logsOneLinePerRequestWithoutSecrets();
 };
+
 void TestSimAccounts::signInsIssueTokensThatAreAccepted_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<HttpProbe::Form>("form");
@@ -241,6 +245,63 @@ void TestSimAccounts::recordsEveryRequest() {
     QCOMPARE(history.query, (QList<QPair<QString, QString>>{{"page", "2"}, {"limit", "5"}}));
     sim.service().clearRequests();
     QCOMPARE(sim.service().requestCount(QString()), 0);
+}
+
+void TestSimAccounts::smsCodesOutsideTestMode() {
+    SimFixture sim(false);
+    Client client(sim);
+    const QString mobile = QStringLiteral("13700000003");
+    QVERIFY(sim.service().lastSmsCode(mobile).isEmpty());
+    const json sent = client.post(QStringLiteral("/mp.account/sendCode"), {{"mobile", mobile}});
+    QCOMPARE(codeOf(sent), 1);
+    QCOMPARE(msgOf(sent), QStringLiteral("验证码已发送"));
+    const QString code = sim.service().lastSmsCode(mobile);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{6}$")).match(code).hasMatch());
+
+    const QString wrong =
+        code == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+    const HttpProbe::Form withWrong{
+        {"mobile", mobile}, {"sms_code", wrong}, {"password", "abcdef"}, {"platform", "windows"}};
+    QCOMPARE(codeOf(client.post(QStringLiteral("/mp.account/register"), withWrong)), 0);
+    const HttpProbe::Form withCode{
+        {"mobile", mobile}, {"sms_code", code}, {"password", "abcdef"}, {"platform", "windows"}};
+    QCOMPARE(codeOf(client.post(QStringLiteral("/mp.account/register"), withCode)), 1);
+
+    // a code is used up by success; a new one signs in
+    const HttpProbe::Form again{{"mobile", mobile}, {"sms_code", code}, {"platform", "windows"}};
+    QCOMPARE(codeOf(client.post(QStringLiteral("/mp.account/smsLogin"), again)), 0);
+    client.post(QStringLiteral("/mp.account/sendCode"), {{"mobile", mobile}});
+    const HttpProbe::Form fresh{{"mobile", mobile},
+                                {"sms_code", sim.service().lastSmsCode(mobile)},
+                                {"platform", "windows"}};
+    QCOMPARE(codeOf(client.post(QStringLiteral("/mp.account/smsLogin"), fresh)), 1);
+}
+
+void TestSimAccounts::logsOneLinePerRequestWithoutSecrets() {
+    SimProcess sim{QStringList()}; // not in test mode
+    QVERIFY(sim.isRunning());
+    HttpProbe probe;
+    const QString api = sim.apiBase();
+    const QString mobile = QStringLiteral("13600000004");
+    const QString password = QStringLiteral("pw-Secret-77");
+    probe.post(api + QStringLiteral("/mp.account/sendCode"), {{"mobile", mobile}});
+    probe.post(api + QStringLiteral("/mp.account/register"),
+               {{"mobile", mobile}, {"sms_code", "999999"}, {"password", password}});
+    const json login = probe
+                           .post(api + QStringLiteral("/mp.user/login"),
+                                 {{"code", "dev-log"}, {"platform", "windows"}})
+                           .json();
+    const QByteArray token = QByteArray::fromStdString(login["data"]["token"].get<std::string>());
+    probe.get(api + QStringLiteral("/mp.user/history?page=1&limit=50"), {{"token", token}});
+    probe.get(sim.origin() + QStringLiteral("/media/fail/403"));
+    sim.process().terminate();
+    QVERIFY(sim.process().waitForFinished(10000));
+
+    const QList<QByteArray> lines = sim.process().readAllStandardError().trimmed().split('\n');
+    const QList<QByteArray> expected{
+        "POST /api/mp.account/sendCode 200", "POST /api/mp.account/register 200",
+        "POST /api/mp.user/login 200", "GET /api/mp.user/history 200", "GET /media/fail/403 403"};
+    QCOMPARE(lines, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSimAccounts)

@@ -170,6 +170,16 @@ void TestSimTools::parseOffersThreePlayLines() {
     QVERIFY(first.path().startsWith(QLatin1String("/media/video/")));
     QCOMPARE(second.path(), QStringLiteral("/media/fail/403"));
     JSON_COMPARE(data["play_url"], lines[0]);
+
+    // probed as the client does, with two bytes: usable, refused, usable on the other host
+    HttpProbe probe;
+    QList<int> statuses;
+    for (const QUrl &line : {first, second, third})
+        statuses.append(probe.get(line.toString(), {{"Range", "bytes=0-1"}}).status);
+    QCOMPARE(statuses, (QList<int>{206, 403, 206}));
+    const HttpResult cover =
+        probe.get(QString::fromStdString(data["cover_url"].get<std::string>()));
+    QCOMPARE(cover.header("content-type"), QByteArray("image/png"));
 }
 
 void TestSimTools::historyGrowsWithParsesAndPages_data() {

@@ -51,7 +51,11 @@ HttpResult HttpProbe::post(const QString &url, const Form &form, const Headers &
 
 HttpResult HttpProbe::send(const QNetworkRequest &request, const QByteArray &verb,
                            const QByteArray &body) {
-    QNetworkReply *reply = m_manager.sendCustomRequest(request, verb, body);
+    // get() and post() rather than sendCustomRequest(): a custom request carries an upload
+    // body, and QNetworkAccessManager sends such a request a second time when it is redirected.
+    QNetworkReply *reply = verb == "GET"    ? m_manager.get(request)
+                           : verb == "POST" ? m_manager.post(request, body)
+                                            : m_manager.sendCustomRequest(request, verb, body);
     QEventLoop loop;
     QTimer guard;
     guard.setSingleShot(true);

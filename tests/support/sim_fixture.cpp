@@ -1,6 +1,7 @@
 #include "sim_fixture.h"
 
-SimFixture::SimFixture() {
+SimFixture::SimFixture(bool testMode)
+    : m_service(testMode) {
     if (m_service.listen(0) == 0)
         qFatal("SimFixture: cannot listen on 127.0.0.1");
 }

@@ -4,11 +4,11 @@
 
 #include <QString>
 
-// An in-process veldo-sim for one test, in test mode (every SMS code is 123456), listening on
-// 127.0.0.1 at a free port. Answers whenever the test runs the event loop.
+// An in-process veldo-sim for one test, listening on 127.0.0.1 at a free port, by default in
+// test mode (every SMS code is 123456). Answers whenever the test runs the event loop.
 class SimFixture {
 public:
-    SimFixture();
+    explicit SimFixture(bool testMode = true);
     SimFixture(const SimFixture &) = delete;
     SimFixture &operator=(const SimFixture &) = delete;
 
@@ -21,5 +21,5 @@ public:
     sim::SimService &service() { return m_service; }
 
 private:
-    sim::SimService m_service{true};
+    sim::SimService m_service;
 };
