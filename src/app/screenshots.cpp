@@ -1,17 +1,26 @@
-// Renders the real window to PNG files: every page of the shell, a page pushed over the
-// shell, and a message, at each window size. Usage: veldo-screenshots <folder>
+// Renders the real window to PNG files: every page of the shell, pages pushed over the
+// shell, and messages, at each window size. Usage: veldo-screenshots <folder>
 #include "app/veldo_app.h"
 #include "pages/app_shell.h"
 #include "pages/placeholder_page.h"
+#include "widgets/app_card.h"
+#include "widgets/empty_view.h"
+#include "widgets/gradient_button.h"
 #include "widgets/navigator.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/snack_bar.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -24,6 +33,64 @@ bool save(QWidget &window, const QString &folder, const QString &name) {
     }
     std::printf("%s\n", qPrintable(path));
     return true;
+}
+
+// The shared widgets side by side, in their states.
+QWidget *widgetGallery() {
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    auto *form = new QWidget;
+    auto *formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(14);
+    auto *field = new QLineEdit;
+    field->setPlaceholderText(QStringLiteral("粘贴抖音分享文案"));
+    formColumn->addWidget(field);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *enabled = new GradientButton(QStringLiteral("开始解析"), QStringLiteral("auto_awesome"));
+    enabled->setOnPressed([] {});
+    row->addWidget(enabled);
+    auto *loading = new GradientButton(QStringLiteral("提取音频"), QStringLiteral("audiotrack"));
+    loading->setOnPressed([] {});
+    loading->setLoading(true);
+    row->addWidget(loading);
+    row->addWidget(new GradientButton(QStringLiteral("提取文案"), QStringLiteral("text_fields")));
+    auto *outlined = new QPushButton(QStringLiteral("粘贴"));
+    outlined->setProperty("variant", QStringLiteral("outlined"));
+    row->addWidget(outlined);
+    auto *text = new QPushButton(QStringLiteral("去充值"));
+    text->setProperty("variant", QStringLiteral("text"));
+    row->addWidget(text);
+    formColumn->addLayout(row);
+    column->addWidget(new AppCard(form));
+
+    auto *retry = new QPushButton(QStringLiteral("重试"));
+    retry->setProperty("variant", QStringLiteral("outlined"));
+    column->addWidget(
+        new AppCard(new EmptyView(QStringLiteral("error_outline"), QStringLiteral("加载失败"),
+                                  QStringLiteral("网络连接失败，请检查网络"), retry),
+                    QMargins()),
+        1);
+    return new PageScaffold(body);
+}
+
+// Pages shown pushed over the shell, by file name.
+const QList<std::pair<QString, std::function<QWidget *()>>> &pushedPages() {
+    static const QList<std::pair<QString, std::function<QWidget *()>>> pages = {
+        {QStringLiteral("pushed_placeholder"),
+         [] {
+             return new PlaceholderPage(QStringLiteral("推入页面"));
+         }},
+        {QStringLiteral("pushed_widgets"),
+         [] {
+             return widgetGallery();
+         }},
+    };
+    return pages;
 }
 
 } // namespace
@@ -50,9 +117,11 @@ int main(int argc, char *argv[]) {
         }
         window.findChild<QAbstractButton *>(QStringLiteral("navTile0"))->click();
 
-        auto pushed = window.navigator()->push(new PlaceholderPage(QStringLiteral("推入页面")));
-        ok &= save(window, folder, QStringLiteral("pushed") + suffix);
-        window.navigator()->pop();
+        for (const auto &[name, create] : pushedPages()) {
+            auto pushed = window.navigator()->push(create());
+            ok &= save(window, folder, name + suffix);
+            window.navigator()->pop();
+        }
 
         showSnackBar(window.shell(), QStringLiteral("已保存到下载目录"));
         showSnackBar(window.shell(), QStringLiteral("保存成功：video.mp4"),

@@ -36,20 +36,26 @@ void VeldoApp::prepareWindow() {
     setWindowState(states);
 
     resize(initialSize);
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame(QPoint(), initialSize);
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    _centre();
     setMinimumSize(minimumWindowSize);
     setWindowTitle(QStringLiteral("柚米米工具"));
 }
 
 void VeldoApp::showAndFocus() {
     show();
+    // The frame's size is known only now: centre the whole window, frame included.
+    _centre();
     raise();
     activateWindow();
+}
+
+void VeldoApp::_centre() {
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
 }

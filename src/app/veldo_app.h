@@ -30,6 +30,8 @@ public:
     void showAndFocus();
 
 private:
+    void _centre();
+
     ProviderScope *m_scope = nullptr;
     Navigator *m_navigator = nullptr;
     AppShell *m_shell = nullptr;

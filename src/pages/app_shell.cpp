@@ -5,7 +5,6 @@
 #include "theme/icons.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -59,8 +58,8 @@ const QList<NavItem> &navItems() {
     return items;
 }
 
-// One entry of the side bar: icon and label in a rounded tile. A checkable button: the
-// checked tile is the selected one (pink tint, `activeIcon`, semi-bold label); the tint
+// One entry of the side bar: icon and label in a rounded tile, a push button named by its
+// label. The selected tile (pink tint, `activeIcon`, semi-bold label); the tint
 // fades in and out over 200 ms. Its accessible name is its label.
 class NavTile : public QAbstractButton {
 public:
@@ -68,6 +67,10 @@ public:
             QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+
+    // Set by the shell; a tap only reports the tile.
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -78,6 +81,7 @@ private:
     QString m_icon;
     QString m_activeIcon;
     QColor m_background;
+    bool m_selected = false;
     bool m_hovered = false;
     QVariantAnimation *m_fade = nullptr;
 };
@@ -89,7 +93,6 @@ NavTile::NavTile(const QString &label, const QString &icon, const QString &activ
     , m_activeIcon(activeIcon)
     , m_background(clearTint()) {
     setText(label);
-    setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -101,18 +104,23 @@ NavTile::NavTile(const QString &label, const QString &icon, const QString &activ
         m_background = value.value<QColor>();
         update();
     });
-    connect(this, &QAbstractButton::toggled, this, [this](bool selected) {
-        const QColor target = selected ? selectedTint() : clearTint();
-        m_fade->stop();
-        if (!isVisible()) {
-            m_background = target;
-            update();
-            return;
-        }
-        m_fade->setStartValue(m_background);
-        m_fade->setEndValue(target);
-        m_fade->start();
-    });
+}
+
+void NavTile::setSelected(bool selected) {
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    setProperty("selected", selected);
+    const QColor target = selected ? selectedTint() : clearTint();
+    m_fade->stop();
+    if (!isVisible()) {
+        m_background = target;
+        update();
+        return;
+    }
+    m_fade->setStartValue(m_background);
+    m_fade->setEndValue(target);
+    m_fade->start();
 }
 
 QSize NavTile::sizeHint() const {
@@ -158,7 +166,7 @@ void NavTile::paintEvent(QPaintEvent *) {
         painter.drawRoundedRect(tile.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
     }
 
-    const bool selected = isChecked();
+    const bool selected = m_selected;
     const QColor colour = QColor::fromRgba(selected ? AppTheme::primary : AppTheme::textGrey);
     const QRectF content = tile.adjusted(paddingX, paddingY, -paddingX, -paddingY);
     const QRectF iconRect(content.left(), content.center().y() - tileIconSize / 2.0, tileIconSize,
@@ -193,8 +201,8 @@ protected:
 };
 
 // The navigation bar: white, 220 wide; the product header, then one tile per page.
-// The tiles join `group` with their position as id.
-QWidget *buildSideBar(QButtonGroup *group, QWidget *parent) {
+// Its tiles are appended to `tiles` in page order.
+QWidget *buildSideBar(QList<QWidget *> &tiles, QWidget *parent) {
     auto *bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("sideBar"));
     bar->setFixedWidth(sideBarWidth);
@@ -225,7 +233,7 @@ QWidget *buildSideBar(QButtonGroup *group, QWidget *parent) {
     for (int i = 0; i < items.size(); ++i) {
         auto *tile = new NavTile(items[i].label, items[i].icon, items[i].activeIcon, bar);
         tile->setObjectName(QStringLiteral("navTile%1").arg(i));
-        group->addButton(tile, i);
+        tiles.append(tile);
         column->addWidget(tile);
     }
     column->addStretch(1);
@@ -257,8 +265,6 @@ void AppShell::_buildDesktop(ProviderScope &scope) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_tiles = new QButtonGroup(this);
-    m_tiles->setExclusive(true);
     row->addWidget(buildSideBar(m_tiles, this));
 
     auto *divider = new QWidget(this);
@@ -276,16 +282,19 @@ void AppShell::_buildDesktop(ProviderScope &scope) {
         m_pages->addWidget(page);
     row->addWidget(m_pages, 1);
 
-    m_tiles->button(_index)->setChecked(true);
+    static_cast<NavTile *>(m_tiles[_index])->setSelected(true);
     m_pages->setCurrentIndex(_index);
-    connect(m_tiles, &QButtonGroup::idClicked, this, &AppShell::_select);
+    for (int i = 0; i < m_tiles.size(); ++i)
+        connect(static_cast<NavTile *>(m_tiles[i]), &QAbstractButton::clicked, this,
+                [this, i] { _select(i); });
 }
 
 void AppShell::_select(int index) {
     if (index == _index)
         return;
+    static_cast<NavTile *>(m_tiles[_index])->setSelected(false);
     _index = index;
-    m_tiles->button(index)->setChecked(true);
+    static_cast<NavTile *>(m_tiles[index])->setSelected(true);
     m_pages->setCurrentIndex(index);
     emit currentIndexChanged(index);
 }

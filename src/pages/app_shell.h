@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class ProviderScope;
-class QButtonGroup;
 class QStackedWidget;
 
 // The window's home: the side bar on the left, a 1 px divider, and the stack of the six
@@ -27,6 +26,6 @@ private:
     void _select(int index);
 
     int _index = 0;
-    QButtonGroup *m_tiles = nullptr;
+    QList<QWidget *> m_tiles;
     QStackedWidget *m_pages = nullptr;
 };

@@ -3,16 +3,15 @@
 #include <QStackedLayout>
 #include <qcoro/qcorosignal.h>
 
-// One pushed page and the result that its pop hands back. Emits `finished` exactly once:
-// on pop, or when it goes away with the navigator, so an awaiting coroutine always resumes.
+// One pushed page and the result that its pop hands back. Emits `finished` once, on pop or
+// when the navigator goes away. The awaiting coroutine resumes through a queued call bound
+// to the route, so a route is deleted only later (deleteLater), never at once.
 class Navigator::Route : public QObject {
     Q_OBJECT
 public:
     Route(QWidget *routePage, QObject *parent)
         : QObject(parent)
         , page(routePage) {}
-    ~Route() override { finish({}); }
-
     void finish(const QVariant &result) {
         if (m_done)
             return;
@@ -38,10 +37,14 @@ Navigator::Navigator(QWidget *home, QWidget *parent)
 }
 
 Navigator::~Navigator() {
-    // Resume every awaiting caller before the pages go.
+    // Every awaiting caller resumes (without a result) once control is back in the event loop.
     const auto routes = m_routes;
     m_routes.clear();
-    qDeleteAll(routes);
+    for (Route *route : routes) {
+        route->setParent(nullptr);
+        route->finish({});
+        route->deleteLater();
+    }
 }
 
 Navigator *Navigator::of(const QWidget *widget) {

@@ -1,0 +1,272 @@
+#include "api/api_client.h"
+
+#include "api/token_store.h"
+#include "utils/build_config.h"
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+QPointer<ApiClient> installedClient;
+
+QByteArray encodeFields(const FormFields &fields) {
+    QByteArray out;
+    for (const auto &[key, value] : fields) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(key).replace("%20", "+");
+        out += '=';
+        out += QUrl::toPercentEncoding(value).replace("%20", "+");
+    }
+    return out;
+}
+
+bool declaresJson(const QNetworkReply &reply) {
+    const QByteArray type = reply.header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    const QByteArray mime = type.split(';').constFirst().trimmed().toLower();
+    return mime.endsWith("/json") || mime.endsWith("+json");
+}
+
+// Aborts a reply that makes no progress within the limit of its phase: connecting until
+// the request goes out, sending while its body is written, receiving after that (each
+// arrival of answer data starts the receive limit again).
+class ReplyDeadline : public QObject {
+public:
+    ReplyDeadline(QNetworkReply *reply, const ApiClient::Limits &limits)
+        : m_reply(reply)
+        , m_limits(limits) {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_expired = true;
+            if (m_reply)
+                m_reply->abort();
+        });
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (sent > 0 && !m_receiving)
+                m_timer.start(m_limits.send);
+        });
+        connect(reply, &QNetworkReply::requestSent, this, [this] { startReceiving(); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { startReceiving(); });
+        connect(reply, &QNetworkReply::downloadProgress, this, [this] { startReceiving(); });
+        connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
+        m_timer.start(m_limits.connect);
+    }
+
+    bool expired() const { return m_expired; }
+
+private:
+    void startReceiving() {
+        m_receiving = true;
+        m_timer.start(m_limits.receive);
+    }
+
+    QPointer<QNetworkReply> m_reply;
+    ApiClient::Limits m_limits;
+    QTimer m_timer;
+    bool m_receiving = false;
+    bool m_expired = false;
+};
+
+TransportFailure classify(const QNetworkReply &reply, bool expired) {
+    TransportFailure failure;
+    failure.detail = reply.errorString();
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    failure.status = status.isValid() ? status.toInt() : 0;
+    using Kind = TransportFailure::Kind;
+    switch (reply.error()) {
+    case QNetworkReply::TimeoutError:
+        failure.kind = Kind::Timeout;
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        failure.kind = Kind::Certificate;
+        break;
+    case QNetworkReply::OperationCanceledError:
+        failure.kind = Kind::Cancelled;
+        break;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        failure.kind = Kind::Connection;
+        break;
+    default:
+        failure.kind = Kind::Other;
+        break;
+    }
+    if (failure.kind != Kind::Certificate && status.isValid() &&
+        (failure.status < 200 || failure.status > 299))
+        failure.kind = Kind::BadStatus;
+    if (expired)
+        failure.kind = Kind::Timeout;
+    return failure;
+}
+
+bool failed(const QNetworkReply &reply, bool expired) {
+    if (expired || reply.error() != QNetworkReply::NoError)
+        return true;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.toInt();
+    return !status.isValid() || code < 200 || code > 299;
+}
+
+} // namespace
+
+QString ApiException::toString() const {
+    return QStringLiteral("ApiException(%1): %2").arg(code).arg(message);
+}
+
+ApiException ApiException::fromResponse(const ApiResponse &response, const QString &fallback) {
+    return ApiException{response.code, response.msg.isEmpty() ? fallback : response.msg};
+}
+
+ApiClient::ApiClient(const QUrl &baseUrl, Limits limits, QObject *parent)
+    : QObject(parent)
+    , m_baseUrl(baseUrl)
+    , m_limits(limits)
+    , m_http(new QNetworkAccessManager(this)) {
+    // Certificates are always verified (no error is ever ignored) and a redirect never goes
+    // from https to http.
+    m_http->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+ApiClient::~ApiClient() = default;
+
+ApiClient &ApiClient::instance() {
+    if (installedClient)
+        return *installedClient;
+    static QPointer<ApiClient> own;
+    if (!own) {
+        own = new ApiClient(QUrl(QString::fromUtf16(veldo::build::apiBase)), Limits{},
+                            QCoreApplication::instance());
+    }
+    return *own;
+}
+
+void ApiClient::installInstance(ApiClient *client) {
+    installedClient = client;
+}
+
+void ApiClient::setReloginHook(ReloginHook hook) {
+    m_reloginHook = std::move(hook);
+}
+
+QCoro::Task<ApiResponse> ApiClient::request(QString path, QByteArray method,
+                                            std::optional<FormFields> data,
+                                            std::optional<FormFields> queryParameters, bool auth) {
+    QPointer<ApiClient> self(this);
+    ApiResponse response = co_await _send(path, auth, data, method, queryParameters);
+    if (!self || !auth || (response.code != -1 && response.code != -2) || !m_reloginHook)
+        co_return response;
+    const bool renewed = co_await _refreshToken();
+    if (!self || !renewed)
+        co_return response;
+    co_return co_await _send(path, auth, data, method, queryParameters);
+}
+
+QCoro::Task<ApiResponse> ApiClient::_send(QString path, bool auth, std::optional<FormFields> data,
+                                          QByteArray method,
+                                          std::optional<FormFields> queryParameters) {
+    QPointer<ApiClient> self(this);
+    QByteArray token;
+    if (auth) {
+        const std::optional<QString> stored = co_await TokenStore::get();
+        token = stored.value_or(QString()).toUtf8();
+        if (token.isNull())
+            token = QByteArray("", 0); // the header still goes out, with an empty value
+        if (!self) {
+            TransportFailure cancelled;
+            cancelled.kind = TransportFailure::Kind::Cancelled;
+            throw ApiException{0, _describeTransportError(cancelled)};
+        }
+    }
+
+    QUrl url = m_baseUrl;
+    url.setPath(m_baseUrl.path() + path);
+    if (queryParameters)
+        url.setQuery(QString::fromLatin1(encodeFields(*queryParameters)), QUrl::StrictMode);
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("platform", "windows");
+    if (auth)
+        request.setRawHeader("token", token);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    const QByteArray verb = method.toUpper();
+    const QByteArray body = data ? encodeFields(*data) : QByteArray();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        verb == "GET" && !data ? m_http->get(request)
+                               : m_http->sendCustomRequest(request, verb, body),
+        [](QNetworkReply *r) { r->deleteLater(); });
+    ReplyDeadline deadline(reply.get(), m_limits);
+    co_await qCoro(reply.get()).waitForFinished();
+
+    if (failed(*reply, deadline.expired()))
+        throw ApiException{0, _describeTransportError(classify(*reply, deadline.expired()))};
+    if (!declaresJson(*reply))
+        co_return ApiResponse::badFormat();
+    const JsonValue decoded = parseJson(reply->readAll());
+    if (!decoded.is_object())
+        co_return ApiResponse::badFormat();
+    co_return ApiResponse::fromJson(decoded.get_ref<const JsonMap &>());
+}
+
+QCoro::Task<bool> ApiClient::_refreshToken() {
+    if (!m_reloginHook)
+        co_return false;
+    if (_pendingRelogin)
+        co_return co_await qCoro(this, &ApiClient::reloginFinished);
+
+    QPointer<ApiClient> self(this);
+    _pendingRelogin = true;
+    bool succeeded = false;
+    try {
+        const std::optional<QString> token = co_await m_reloginHook();
+        succeeded = token && !token->isEmpty();
+    } catch (...) {
+        succeeded = false; // a failed re-login keeps the first rejection
+    }
+    if (!self)
+        co_return false;
+    _pendingRelogin = false;
+    emit reloginFinished(succeeded);
+    co_return succeeded;
+}
+
+QString ApiClient::_describeTransportError(const TransportFailure &failure) {
+    using Kind = TransportFailure::Kind;
+    switch (failure.kind) {
+    case Kind::Timeout:
+        return QStringLiteral("请求超时，请检查网络");
+    case Kind::Certificate:
+        return QStringLiteral("证书校验失败");
+    case Kind::BadStatus:
+        return failure.status > 0 ? QStringLiteral("服务异常（%1）").arg(failure.status)
+                                  : QStringLiteral("服务异常");
+    case Kind::Cancelled:
+        return QStringLiteral("请求已取消");
+    case Kind::Connection:
+        return QStringLiteral("网络连接失败，请检查网络");
+    case Kind::Other:
+        break;
+    }
+    if (!failure.detail.isEmpty())
+        return QStringLiteral("网络异常：") + failure.detail;
+    return QStringLiteral("网络异常，请稍后重试");
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+
+// The published state of a state holder: loading, data or error. Loading and error keep
+// the last value, and value() still yields it, so a refresh never blanks what is shown.
+template<typename T>
+class AsyncValue {
+public:
+    enum class State { Loading, Data, Error };
+
+    // Loading, with no value yet.
+    AsyncValue() = default;
+
+    static AsyncValue data(std::optional<T> value) {
+        AsyncValue next;
+        next.m_state = State::Data;
+        next.m_value = std::move(value);
+        return next;
+    }
+
+    // The same value, loading again.
+    AsyncValue toLoading() const {
+        AsyncValue next = *this;
+        next.m_state = State::Loading;
+        next.m_error = nullptr;
+        return next;
+    }
+
+    // The same value, with the failure that ended the last computation.
+    AsyncValue toError(std::exception_ptr error) const {
+        AsyncValue next = *this;
+        next.m_state = State::Error;
+        next.m_error = std::move(error);
+        return next;
+    }
+
+    State state() const { return m_state; }
+    bool isLoading() const { return m_state == State::Loading; }
+    bool hasError() const { return m_state == State::Error; }
+    // The value of the last data state, in every state; nothing before the first.
+    const std::optional<T> &value() const { return m_value; }
+    // The failure in the error state; null otherwise.
+    std::exception_ptr error() const { return m_error; }
+
+private:
+    State m_state = State::Loading;
+    std::optional<T> m_value;
+    std::exception_ptr m_error;
+};

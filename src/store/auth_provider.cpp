@@ -1,0 +1,243 @@
+#include "store/auth_provider.h"
+
+#include "api/api_client.h"
+#include "api/auth_api.h"
+#include "api/token_store.h"
+#include "api/user_api.h"
+#include "platform/device_code.h"
+#include "store/provider_scope.h"
+
+#include <QPointer>
+
+namespace {
+
+bool isTokenRejection(const ApiException &e) {
+    return e.code == -1 || e.code == -2;
+}
+
+QCoro::Task<std::optional<QString>> reloginThrough(QPointer<AuthController> controller) {
+    if (!controller)
+        co_return std::nullopt;
+    co_return co_await controller->relogin();
+}
+
+} // namespace
+
+// ---- AuthController ----
+
+AuthController::AuthController(ProviderScope &scope, QObject *parent)
+    : QObject(parent)
+    , m_scope(scope) {}
+
+void AuthController::invalidate() {
+    build();
+}
+
+QCoro::Task<> AuthController::build() {
+    QPointer<AuthController> self(this);
+    ApiClient::instance().setReloginHook([self] { return reloginThrough(self); });
+    publish(m_state.toLoading());
+    std::optional<UserProfile> profile;
+    std::exception_ptr failure;
+    try {
+        profile = co_await startUp();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    publish(failure ? m_state.toError(failure) : AsyncValue<UserProfile>::data(profile));
+}
+
+QCoro::Task<UserProfile> AuthController::startUp() {
+    QPointer<AuthController> self(this);
+    if (!co_await TokenStore::get())
+        co_return co_await login();
+
+    bool rejected = false;
+    try {
+        co_return co_await UserApi::info();
+    } catch (const ApiException &e) {
+        if (!isTokenRejection(e))
+            throw;
+        rejected = true;
+    }
+    Q_ASSERT(rejected);
+    const std::optional<UserProfile> profile = co_await loginWithCredentials();
+    if (profile)
+        co_return *profile;
+    if (!self)
+        throw ApiException{0, QStringLiteral("请求已取消")};
+    co_await m_scope.account().toGuest();
+    co_return co_await login();
+}
+
+QCoro::Task<QString> AuthController::relogin() {
+    QPointer<AuthController> self(this);
+    const std::optional<QString> account = co_await AccountStore::get();
+    const std::optional<QString> password = co_await CredentialStore::get();
+    if (account && password) {
+        std::optional<LoginResult> result;
+        try {
+            result = co_await AuthApi::loginByAccount(*account, *password);
+        } catch (...) {
+            // the saved account can no longer sign in: continue as guest
+        }
+        if (result) {
+            if (self)
+                publish(AsyncValue<UserProfile>::data(result->profile));
+            co_return result->token;
+        }
+        if (!self)
+            throw ApiException{0, QStringLiteral("请求已取消")};
+        co_await m_scope.account().toGuest();
+    }
+    const LoginResult result = co_await AuthApi::login(co_await DeviceCode::get());
+    if (self)
+        publish(AsyncValue<UserProfile>::data(result.profile));
+    co_return result.token;
+}
+
+QCoro::Task<> AuthController::refresh() {
+    QPointer<AuthController> self(this);
+    publish(m_state.toLoading());
+    std::optional<UserProfile> profile;
+    std::exception_ptr failure;
+    try {
+        profile = co_await UserApi::info();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        publish(failure ? m_state.toError(failure) : AsyncValue<UserProfile>::data(profile));
+}
+
+QCoro::Task<UserProfile> AuthController::login() {
+    const LoginResult result = co_await AuthApi::login(co_await DeviceCode::get());
+    co_return result.profile;
+}
+
+QCoro::Task<> AuthController::loginAsGuest() {
+    QPointer<AuthController> self(this);
+    publish(m_state.toLoading());
+    std::optional<UserProfile> profile;
+    std::exception_ptr failure;
+    try {
+        profile = co_await login();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        publish(failure ? m_state.toError(failure) : AsyncValue<UserProfile>::data(profile));
+}
+
+QCoro::Task<std::optional<UserProfile>> AuthController::loginWithCredentials() {
+    const std::optional<QString> account = co_await AccountStore::get();
+    const std::optional<QString> password = co_await CredentialStore::get();
+    if (!account || !password)
+        co_return std::nullopt;
+    const LoginResult result = co_await AuthApi::loginByAccount(*account, *password);
+    co_return result.profile;
+}
+
+void AuthController::publish(AsyncValue<UserProfile> next) {
+    m_state = std::move(next);
+    emit changed();
+}
+
+// ---- AccountController ----
+
+AccountController::AccountController(ProviderScope &scope, QObject *parent)
+    : QObject(parent)
+    , m_scope(scope) {}
+
+void AccountController::invalidate() {
+    build();
+}
+
+QCoro::Task<> AccountController::build() {
+    QPointer<AccountController> self(this);
+    publish(m_state.toLoading());
+    std::optional<QString> account;
+    std::exception_ptr failure;
+    try {
+        account = co_await AccountStore::get();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        publish(failure ? m_state.toError(failure) : AsyncValue<QString>::data(account));
+}
+
+QCoro::Task<> AccountController::signIn(QString account, QString password) {
+    return _submit(account, password,
+                   [account, password] { return AuthApi::loginByAccount(account, password); });
+}
+
+QCoro::Task<> AccountController::signInBySms(QString mobile, QString smsCode) {
+    // No password is available after an SMS sign-in: the empty text reads back as nothing.
+    return _submit(mobile, QString(),
+                   [mobile, smsCode] { return AuthApi::loginBySms(mobile, smsCode); });
+}
+
+QCoro::Task<> AccountController::signUp(QString mobile, QString password, QString smsCode) {
+    return _submit(mobile, password, [mobile, password, smsCode] {
+        return AuthApi::registerAccount(mobile, password, smsCode);
+    });
+}
+
+QCoro::Task<> AccountController::_submit(QString account, QString password, SignInAction action) {
+    QPointer<AccountController> self(this);
+    const std::optional<QString> previous = m_state.value();
+    publish(m_state.toLoading());
+    std::exception_ptr failure;
+    try {
+        co_await action();
+        co_await AccountStore::set(account);
+        co_await CredentialStore::set(password);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        publish(AsyncValue<QString>::data(previous));
+        std::rethrow_exception(failure);
+    }
+    publish(AsyncValue<QString>::data(account));
+    co_await m_scope.auth().refresh();
+}
+
+QCoro::Task<> AccountController::signOut() {
+    QPointer<AccountController> self(this);
+    publish(m_state.toLoading());
+    std::exception_ptr failure;
+    try {
+        co_await AccountStore::clear();
+        co_await CredentialStore::clear();
+        co_await TokenStore::clear();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        publish(m_state.toError(failure));
+        std::rethrow_exception(failure);
+    }
+    publish(AsyncValue<QString>::data(std::nullopt));
+    co_await m_scope.auth().loginAsGuest();
+}
+
+QCoro::Task<> AccountController::toGuest() {
+    QPointer<AccountController> self(this);
+    co_await AccountStore::clear();
+    co_await CredentialStore::clear();
+    if (self)
+        publish(AsyncValue<QString>::data(std::nullopt));
+}
+
+void AccountController::publish(AsyncValue<QString> next) {
+    m_state = std::move(next);
+    emit changed();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "api/models/user.h"
+#include "store/async_value.h"
+
+#include <functional>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class ProviderScope;
+
+// authProvider: the current user. Signs in at start-up (stored token, saved account or
+// device code), signs in again when the service rejects the token, refreshes the profile and
+// signs in as guest.
+class AuthController : public QObject {
+    Q_OBJECT
+public:
+    AuthController(ProviderScope &scope, QObject *parent = nullptr);
+
+    const AsyncValue<UserProfile> &state() const { return m_state; }
+    // Runs the start-up sign-in again (the last profile stays readable meanwhile).
+    void invalidate();
+
+    // The start-up decision; installs relogin as the client's re-login hook first.
+    QCoro::Task<> build();
+    // Signs in again with the saved account, else the device code; yields the new token.
+    QCoro::Task<QString> relogin();
+    // Loads the profile again; failures only reach the published state.
+    QCoro::Task<> refresh();
+    // A device sign-in; publishes nothing itself.
+    QCoro::Task<UserProfile> login();
+    // A device sign-in, published; failures only reach the published state.
+    QCoro::Task<> loginAsGuest();
+    // The saved account's sign-in, or nothing when account or password is not saved.
+    QCoro::Task<std::optional<UserProfile>> loginWithCredentials();
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<UserProfile> startUp();
+    void publish(AsyncValue<UserProfile> next);
+
+    ProviderScope &m_scope;
+    AsyncValue<UserProfile> m_state;
+};
+
+// accountProvider: the name of the saved account, or nothing for a guest. Performs the
+// sign-ins, registration, sign-out and the return to guest, keeping the stores in step.
+class AccountController : public QObject {
+    Q_OBJECT
+public:
+    AccountController(ProviderScope &scope, QObject *parent = nullptr);
+
+    const AsyncValue<QString> &state() const { return m_state; }
+    void invalidate();
+
+    QCoro::Task<> build();
+    // Each raises the sign-in's failure after publishing the previous account again, and
+    // completes only once the new user's profile is published.
+    QCoro::Task<> signIn(QString account, QString password);
+    QCoro::Task<> signInBySms(QString mobile, QString smsCode);
+    QCoro::Task<> signUp(QString mobile, QString password, QString smsCode);
+    // Clears account name, password and token (in this order), then signs in as guest.
+    QCoro::Task<> signOut();
+    // Forgets the saved account (name and password); leaves the token alone.
+    QCoro::Task<> toGuest();
+
+signals:
+    void changed();
+
+private:
+    using SignInAction = std::function<QCoro::Task<LoginResult>()>;
+    QCoro::Task<> _submit(QString account, QString password, SignInAction action);
+    void publish(AsyncValue<QString> next);
+
+    ProviderScope &m_scope;
+    AsyncValue<QString> m_state;
+};

@@ -1,0 +1,267 @@
+#include "api/api_client.h"
+#include "api/auth_api.h"
+#include "api/token_store.h"
+#include "client_fixture.h"
+#include "tls_endpoint.h"
+
+#include <QTcpServer>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+using namespace std::chrono_literals;
+
+// The API client against the local service: envelope, transport failures, headers and the
+// single-flight re-login.
+class TestApiClient : public QObject {
+    Q_OBJECT
+private slots:
+    void envelope_data();
+    void envelope();
+    void transportFailures_data();
+    void transportFailures();
+    void closedPortAndRejectedCertificate_data();
+    void closedPortAndRejectedCertificate();
+    void headersAndForm();
+    void unauthenticatedRequestNeverReloginsOrSendsToken();
+    void burstOfRejectionsSharesOneRelogin_data();
+    void burstOfRejectionsSharesOneRelogin();
+};
+
+namespace {
+
+const QString infoPath = QStringLiteral("/mp.user/info");
+const QString loginPath = QStringLiteral("/mp.user/login");
+
+sim::Fault answer(const QByteArray &body, const QByteArray &contentType = "application/json") {
+    sim::Fault fault;
+    fault.body = body;
+    fault.contentType = contentType;
+    return fault;
+}
+
+} // namespace
+
+void TestApiClient::envelope_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<qint64>("code");
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<QString>("callFailure"); // empty: call succeeds
+    const QByteArray json = "application/json; charset=utf-8";
+    const QString badFormat = QStringLiteral("服务端返回格式异常");
+    QTest::newRow("code as text, msg null")
+        << QByteArray(R"({"code":"1","msg":null,"data":{}})") << json << qint64(1) << ""
+        << "";
+    QTest::newRow("code as real") << QByteArray(R"({"code":1.9})") << json << qint64(1) << ""
+                                  << "";
+    QTest::newRow("code missing, msg empty")
+        << QByteArray(R"({"msg":""})") << json << qint64(0) << ""
+        << "请求失败";
+    QTest::newRow("refusal with message")
+        << QByteArray(R"({"code":2,"msg":"积分不足"})") << json << qint64(2) << "积分不足"
+        << "积分不足";
+    QTest::newRow("array") << QByteArray("[1,2]") << json << qint64(0) << badFormat << badFormat;
+    QTest::newRow("plain text") << QByteArray("not json") << QByteArray("text/plain") << qint64(0)
+                                << badFormat << badFormat;
+    QTest::newRow("html page") << QByteArray("<html><body>hi</body></html>")
+                               << QByteArray("text/html; charset=utf-8") << qint64(0) << badFormat
+                               << badFormat;
+    QTest::newRow("json declared, not decodable")
+        << QByteArray("{broken") << json << qint64(0) << badFormat << badFormat;
+    QTest::newRow("object in a text body")
+        << QByteArray(R"({"code":1})") << QByteArray("text/plain") << qint64(0) << badFormat
+        << badFormat;
+    QTest::newRow("empty body") << QByteArray() << json << qint64(0) << badFormat << badFormat;
+}
+
+void TestApiClient::envelope() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(qint64, code);
+    QFETCH(QString, msg);
+    QFETCH(QString, callFailure);
+    ClientFixture f;
+    f.sim.service().setFault(infoPath, answer(body, contentType));
+
+    const ApiResponse response = QCoro::waitFor(f.client.request(infoPath));
+    QCOMPARE(response.code, code);
+    QCOMPARE(response.msg, msg);
+
+    const auto failure =
+        failureOf(f.client.call(infoPath, [](const JsonValue &data) { return asString(data); }));
+    QCOMPARE(failure ? failure->message : QString(), callFailure);
+    if (failure)
+        QCOMPARE(failure->code, code);
+}
+
+void TestApiClient::transportFailures_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("502") << 502 << 0 << false << "服务异常（502）";
+    QTest::newRow("404") << 404 << 0 << false << "服务异常（404）";
+    QTest::newRow("no answer within the limit") << 0 << 5000 << false << "请求超时，请检查网络";
+    QTest::newRow("connection dropped") << 0 << 0 << true << "网络连接失败，请检查网络";
+}
+
+void TestApiClient::transportFailures() {
+    QFETCH(int, status);
+    QFETCH(int, delayMs);
+    QFETCH(bool, drop);
+    QFETCH(QString, message);
+    ClientFixture f(ApiLimits{1000ms, 1000ms, 300ms});
+    sim::Fault fault;
+    fault.status = status;
+    fault.delayMs = delayMs;
+    fault.drop = drop;
+    if (status)
+        fault.body = QByteArray(R"({"code":1,"msg":"ok"})");
+    f.sim.service().setFault(infoPath, fault);
+
+    const auto failure = failureOf(f.client.request(infoPath));
+    QVERIFY(failure);
+    QCOMPARE(failure->code, 0);
+    QCOMPARE(failure->message, message);
+}
+
+void TestApiClient::closedPortAndRejectedCertificate_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("connection refused") << "closed"
+                                        << "网络连接失败，请检查网络";
+    QTest::newRow("self-signed certificate") << "tls"
+                                             << "证书校验失败";
+}
+
+void TestApiClient::closedPortAndRejectedCertificate() {
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    ClientFixture f;
+    TlsEndpoint tls;
+    QString base;
+    if (target == u"tls") {
+        QVERIFY(tls.isListening());
+        base = tls.origin() + QStringLiteral("/api");
+    } else {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        base = QStringLiteral("http://127.0.0.1:%1/api").arg(probe.serverPort());
+    } // the port is closed again here
+
+    ApiClient client{QUrl(base), ClientFixture::shortLimits()};
+    const auto failure = failureOf(client.request(infoPath));
+    QVERIFY(failure);
+    QCOMPARE(failure->code, 0);
+    QCOMPARE(failure->message, message);
+}
+
+void TestApiClient::headersAndForm() {
+    ClientFixture f;
+    // No token stored: the header still goes out, empty.
+    QCoro::waitFor(f.client.request(QStringLiteral("/mp.douyin/parse"), "POST",
+                                    FormFields{{"share_content", "a+b & c=d 柚"}, {"z", "1"}},
+                                    FormFields{{"q", "x y"}, {"page", "1"}}));
+    QCoro::waitFor(TokenStore::set(QStringLiteral("tok-1")));
+    QCoro::waitFor(f.client.request(infoPath));
+
+    const auto parse = f.sim.service().requests(QStringLiteral("/mp.douyin/parse"));
+    QCOMPARE(parse.size(), 1);
+    QCOMPARE(parse[0].method, "POST");
+    QVERIFY(parse[0].hasHeader("token"));
+    QCOMPARE(parse[0].header("token"), QByteArray());
+    QCOMPARE(parse[0].header("platform"), "windows");
+    QCOMPARE(parse[0].header("accept"), "application/json");
+    QVERIFY(parse[0].header("content-type").startsWith("application/x-www-form-urlencoded"));
+    QCOMPARE(parse[0].form,
+             (QList<QPair<QString, QString>>{{"share_content", "a+b & c=d 柚"}, {"z", "1"}}));
+    QCOMPARE(parse[0].query, (QList<QPair<QString, QString>>{{"q", "x y"}, {"page", "1"}}));
+    QVERIFY(!parse[0].body.contains("tok-1"));
+
+    const auto info = f.sim.service().requests(infoPath);
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info[0].method, "GET");
+    QCOMPARE(info[0].header("token"), "tok-1");
+    QVERIFY(info[0].query.isEmpty());
+}
+
+void TestApiClient::unauthenticatedRequestNeverReloginsOrSendsToken() {
+    ClientFixture f;
+    int hookCalls = 0;
+    f.client.setReloginHook([&hookCalls]() -> QCoro::Task<std::optional<QString>> {
+        ++hookCalls;
+        return AuthApi::login(QStringLiteral("d1")).then([](const LoginResult &r) {
+            return std::optional<QString>(r.token);
+        });
+    });
+    QCoro::waitFor(TokenStore::set(QStringLiteral("tok-2")));
+    f.sim.service().setFault(infoPath, answer(R"({"code":-1,"msg":"请先登录"})"));
+
+    const ApiResponse response = QCoro::waitFor(
+        f.client.request(infoPath, "GET", std::nullopt, std::nullopt, /*auth=*/false));
+    QCOMPARE(response.code, -1);
+    QCOMPARE(response.msg, QStringLiteral("请先登录"));
+    QCOMPARE(hookCalls, 0);
+    const auto sent = f.sim.service().requests(infoPath);
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(!sent[0].hasHeader("token"));
+    QCOMPARE(sent[0].header("platform"), "windows");
+}
+
+void TestApiClient::burstOfRejectionsSharesOneRelogin_data() {
+    QTest::addColumn<QString>("relogin");  // what the hook does
+    QTest::addColumn<int>("rejections");   // how many info answers are -2 (-1: all)
+    QTest::addColumn<qint64>("finalCode"); // what each of the three requests yields
+    QTest::addColumn<int>("infoRequests");
+    QTest::newRow("re-login, then accepted") << "device" << 3 << qint64(1) << 6;
+    QTest::newRow("repeat rejected again is returned") << "device" << -1 << qint64(-2) << 6;
+    QTest::newRow("empty token keeps the rejection") << "empty" << -1 << qint64(-2) << 3;
+    QTest::newRow("failing re-login keeps the rejection") << "throws" << -1 << qint64(-2) << 3;
+    QTest::newRow("no hook") << "none" << -1 << qint64(-2) << 3;
+}
+
+void TestApiClient::burstOfRejectionsSharesOneRelogin() {
+    QFETCH(QString, relogin);
+    QFETCH(int, rejections);
+    QFETCH(qint64, finalCode);
+    QFETCH(int, infoRequests);
+    ClientFixture f;
+    sim::Fault rejected = answer(R"({"code":-2,"msg":"登录已过期，请重新登录"})");
+    rejected.times = rejections;
+    f.sim.service().setFault(infoPath, rejected);
+    // The re-login answers late, so that all three rejections arrive while it runs.
+    sim::Fault slowLogin;
+    slowLogin.delayMs = 600;
+    f.sim.service().setFault(loginPath, slowLogin);
+
+    int hookCalls = 0;
+    if (relogin != u"none") {
+        f.client.setReloginHook([&hookCalls, relogin]() -> QCoro::Task<std::optional<QString>> {
+            ++hookCalls;
+            return AuthApi::login(QStringLiteral("device-1"))
+                .then([relogin](const LoginResult &r) -> std::optional<QString> {
+                    if (relogin == u"throws")
+                        throw ApiException{0, QStringLiteral("登录失败")};
+                    return relogin == u"empty" ? QString() : r.token;
+                });
+        });
+    }
+
+    QCoro::Task<ApiResponse> requests[] = {f.client.request(infoPath), f.client.request(infoPath),
+                                           f.client.request(infoPath)};
+    for (auto &task : requests)
+        QCOMPARE(QCoro::waitFor(task).code, finalCode);
+
+    QCOMPARE(hookCalls, relogin == u"none" ? 0 : 1);
+    QCOMPARE(f.sim.service().requestCount(loginPath), relogin == u"none" ? 0 : 1);
+    QCOMPARE(f.sim.service().requestCount(infoPath), infoRequests);
+    if (finalCode == 1) {
+        const auto info = f.sim.service().requests(infoPath);
+        for (int i = 3; i < 6; ++i)
+            QCOMPARE(QString::fromUtf8(info[i].header("token")),
+                     QCoro::waitFor(TokenStore::get()).value_or(QString()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "tst_api_client.moc"

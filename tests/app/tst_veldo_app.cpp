@@ -1,0 +1,127 @@
+#include "app/veldo_app.h"
+#include "pages/app_shell.h"
+#include "widgets/gradient_button.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+// The window as the program starts it, and how assistive technology finds its controls.
+class TestVeldoApp : public QObject {
+    Q_OBJECT
+private slots:
+    void startsRestoredSizedCentredAndTitled_data();
+    void startsRestoredSizedCentredAndTitled();
+    void keepsMinimumSizeAndGrows();
+    void tilesAndButtonsArePressedByTheirLabels();
+    void tilesAreReachedWithTheKeyboard();
+};
+
+namespace {
+
+QAccessibleInterface *findAccessible(QAccessibleInterface *node, const QString &name) {
+    if (!node)
+        return nullptr;
+    if (node->role() == QAccessible::PushButton && node->text(QAccessible::Name) == name)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface *found = findAccessible(node->child(i), name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool pressAccessible(QWidget *root, const QString &name) {
+    QAccessibleInterface *button =
+        findAccessible(QAccessible::queryAccessibleInterface(root), name);
+    if (!button || !button->actionInterface())
+        return false;
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+} // namespace
+
+void TestVeldoApp::startsRestoredSizedCentredAndTitled_data() {
+    QTest::addColumn<Qt::WindowState>("leftBy");
+    QTest::newRow("normal") << Qt::WindowNoState;
+    QTest::newRow("maximised") << Qt::WindowMaximized;
+    QTest::newRow("full screen") << Qt::WindowFullScreen;
+    QTest::newRow("minimised") << Qt::WindowMinimized;
+}
+
+void TestVeldoApp::startsRestoredSizedCentredAndTitled() {
+    QFETCH(Qt::WindowState, leftBy);
+    VeldoApp window;
+    window.setWindowState(leftBy);
+    window.prepareWindow();
+    window.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.windowState(), Qt::WindowNoState);
+    QCOMPARE(window.size(), QSize(1200, 820));
+    QCOMPARE(window.minimumSize(), QSize(1024, 720));
+    QCOMPARE(window.windowTitle(), QStringLiteral("柚米米工具"));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Within the 2 px window frame that the offscreen platform reports inconsistently.
+    const QPoint offCentre = window.frameGeometry().center() - area.center();
+    QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+    QCOMPARE(window.shell()->currentIndex(), 0);
+    QVERIFY(window.shell()->page(0)->isVisible());
+}
+
+void TestVeldoApp::keepsMinimumSizeAndGrows() {
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
+    window.resize(800, 600);
+    QCOMPARE(window.size(), QSize(1024, 720));
+    window.resize(1600, 1000);
+    QCOMPARE(window.size(), QSize(1600, 1000));
+}
+
+void TestVeldoApp::tilesAndButtonsArePressedByTheirLabels() {
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QStringList labels = {QStringLiteral("首页解析"), QStringLiteral("音频提取"),
+                                QStringLiteral("文案提取"), QStringLiteral("积分中心"),
+                                QStringLiteral("解析记录"), QStringLiteral("我的")};
+    for (int i = labels.size() - 1; i >= 0; --i) {
+        QVERIFY2(pressAccessible(&window, labels[i]), qPrintable(labels[i]));
+        QTRY_COMPARE(window.shell()->currentIndex(), i);
+        QVERIFY(window.shell()->page(i)->isVisible());
+    }
+
+    // A primary button on a page, found and pressed the same way.
+    int runs = 0;
+    auto *button = new GradientButton(QStringLiteral("开始解析"), QStringLiteral("auto_awesome"),
+                                      window.shell()->page(0));
+    button->setOnPressed([&runs] { ++runs; });
+    button->show();
+    QVERIFY(pressAccessible(&window, QStringLiteral("开始解析")));
+    QTRY_COMPARE(runs, 1);
+}
+
+void TestVeldoApp::tilesAreReachedWithTheKeyboard() {
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    auto *first = window.findChild<QAbstractButton *>(QStringLiteral("navTile0"));
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(),
+             window.findChild<QAbstractButton *>(QStringLiteral("navTile1")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(window.shell()->currentIndex(), 1);
+}
+
+QTEST_MAIN(TestVeldoApp)
+#include "tst_veldo_app.moc"

@@ -1,0 +1,167 @@
+#include "app/veldo_app.h"
+#include "pages/app_shell.h"
+#include "pages/placeholder_page.h"
+#include "widgets/navigator.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+// The shell in the real window: the side bar's tiles, the page stack that keeps every page,
+// and pages pushed over the whole window.
+class TestAppShell : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void tilesInOrderWithFirstSelected();
+    void selectingTileShowsItsPageAndKeepsOthers();
+    void tappingSelectedTileChangesNothing();
+    void pushedPageCoversShellAndBackReturns();
+    void popHandsResultToAwaitingCaller_data();
+    void popHandsResultToAwaitingCaller();
+    void awaitingCallerResumesWhenWindowGoes();
+
+private:
+    QAbstractButton *tile(int index) const {
+        return m_window->findChild<QAbstractButton *>(QStringLiteral("navTile%1").arg(index));
+    }
+    QAbstractButton *backButton(QWidget *page) const {
+        return page->findChild<QAbstractButton *>(QStringLiteral("backButton"));
+    }
+
+    VeldoApp *m_window = nullptr;
+};
+
+void TestAppShell::init() {
+    m_window = new VeldoApp;
+    m_window->prepareWindow();
+    m_window->showAndFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestAppShell::cleanup() {
+    delete m_window;
+}
+
+void TestAppShell::tilesInOrderWithFirstSelected() {
+    const QStringList labels = {QStringLiteral("首页解析"), QStringLiteral("音频提取"),
+                                QStringLiteral("文案提取"), QStringLiteral("积分中心"),
+                                QStringLiteral("解析记录"), QStringLiteral("我的")};
+    QCOMPARE(AppShell::pageCount(), labels.size());
+    int previousTop = -1;
+    for (int i = 0; i < labels.size(); ++i) {
+        QCOMPARE(tile(i)->text(), labels[i]);
+        QCOMPARE(tile(i)->property("selected").toBool(), i == 0);
+        QVERIFY(tile(i)->y() > previousTop);
+        previousTop = tile(i)->y();
+        QCOMPARE(m_window->shell()->page(i)->isVisible(), i == 0);
+    }
+    auto *sideBar = m_window->findChild<QWidget *>(QStringLiteral("sideBar"));
+    QCOMPARE(sideBar->width(), 220);
+    QCOMPARE(sideBar->x(), 0);
+    QCOMPARE(m_window->shell()->currentPage()->mapTo(m_window, QPoint()).x(), 221);
+}
+
+void TestAppShell::selectingTileShowsItsPageAndKeepsOthers() {
+    QWidget *parsePage = m_window->shell()->page(0);
+    auto *input = parsePage->findChild<QLineEdit *>();
+    QTest::keyClicks(input, QStringLiteral("https://v.douyin.com/abc/"));
+
+    QTest::mouseClick(tile(1), Qt::LeftButton);
+    QCOMPARE(m_window->shell()->currentIndex(), 1);
+    QVERIFY(tile(1)->property("selected").toBool() && !tile(0)->property("selected").toBool());
+    QVERIFY(m_window->shell()->page(1)->isVisible());
+    QVERIFY(!parsePage->isVisible());
+
+    QTest::mouseClick(tile(0), Qt::LeftButton);
+    QCOMPARE(m_window->shell()->currentPage(), parsePage);
+    QCOMPARE(input->text(), QStringLiteral("https://v.douyin.com/abc/"));
+}
+
+void TestAppShell::tappingSelectedTileChangesNothing() {
+    QTest::mouseClick(tile(2), Qt::LeftButton);
+    QSignalSpy changes(m_window->shell(), &AppShell::currentIndexChanged);
+    QWidget *page = m_window->shell()->currentPage();
+    QTest::mouseClick(tile(2), Qt::LeftButton);
+    QCOMPARE(changes.size(), 0);
+    QVERIFY(tile(2)->property("selected").toBool());
+    QCOMPARE(m_window->shell()->currentPage(), page);
+    QCOMPARE(m_window->shell()->currentIndex(), 2);
+}
+
+void TestAppShell::pushedPageCoversShellAndBackReturns() {
+    QTest::mouseClick(tile(4), Qt::LeftButton);
+    for (int i = 0; i < AppShell::pageCount(); ++i)
+        QVERIFY(!backButton(m_window->shell()->page(i))->isVisible());
+
+    QPointer<QWidget> pushed = new PlaceholderPage(QStringLiteral("解析记录"));
+    auto task = m_window->navigator()->push(pushed);
+    QVERIFY(pushed->isVisible());
+    QVERIFY(!m_window->shell()->isVisible());
+    QCOMPARE(QRect(pushed->mapTo(m_window, QPoint()), pushed->size()), m_window->rect());
+    QVERIFY(backButton(pushed)->isVisible());
+    QCOMPARE(backButton(pushed)->text(), QStringLiteral("返回"));
+
+    QTest::mouseClick(backButton(pushed), Qt::LeftButton);
+    QVERIFY(m_window->shell()->isVisible());
+    QCOMPARE(m_window->shell()->currentIndex(), 4);
+    QVERIFY(m_window->shell()->page(4)->isVisible());
+    QVERIFY(!backButton(m_window->shell()->page(4))->isVisible());
+    QTRY_VERIFY(pushed.isNull());
+    QCOMPARE(m_window->navigator()->depth(), 1);
+}
+
+void TestAppShell::popHandsResultToAwaitingCaller_data() {
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<bool>("byBackButton");
+    QTest::newRow("pop with result") << QVariant(QStringLiteral("signed-in")) << false;
+    QTest::newRow("back without result") << QVariant() << true;
+}
+
+void TestAppShell::popHandsResultToAwaitingCaller() {
+    QFETCH(QVariant, result);
+    QFETCH(bool, byBackButton);
+    Navigator *navigator = m_window->navigator();
+    bool resumed = false;
+    QVariant received;
+    auto *lower = new PlaceholderPage(QStringLiteral("积分中心"));
+    auto ignored = navigator->push(lower);
+    auto *upper = new PlaceholderPage(QStringLiteral("登录"));
+    auto caller = [&]() -> QCoro::Task<> {
+        received = co_await navigator->push(upper);
+        resumed = true;
+    }();
+    QCOMPARE(navigator->depth(), 3);
+    QVERIFY(navigator->hasPageBelow(upper));
+    QVERIFY(!resumed);
+
+    if (byBackButton)
+        QTest::mouseClick(backButton(upper), Qt::LeftButton);
+    else
+        navigator->pop(result);
+    QTRY_VERIFY(resumed);
+    QCOMPARE(received, result);
+    QCOMPARE(navigator->top(), lower);
+    QVERIFY(backButton(lower)->isVisible());
+}
+
+void TestAppShell::awaitingCallerResumesWhenWindowGoes() {
+    bool resumed = false;
+    QVariant received = QStringLiteral("untouched");
+    auto caller = [&]() -> QCoro::Task<> {
+        received =
+            co_await m_window->navigator()->push(new PlaceholderPage(QStringLiteral("登录")));
+        resumed = true;
+    }();
+    delete m_window;
+    m_window = nullptr;
+    QTRY_VERIFY(resumed);
+    QVERIFY(!received.isValid());
+}
+
+QTEST_MAIN(TestAppShell)
+#include "tst_app_shell.moc"

@@ -1,0 +1,53 @@
+#include "api/persisted_value.h"
+#include "platform/device_code.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+// The device code against the real credential storage.
+class TestDeviceCode : public QObject {
+    Q_OBJECT
+private slots:
+    void generatedCodesAreRandomVersion4Uuids();
+    void firstUseGeneratesAndKeepsTheCode_data();
+    void firstUseGeneratesAndKeepsTheCode();
+};
+
+void TestDeviceCode::generatedCodesAreRandomVersion4Uuids() {
+    static const QRegularExpression shape(
+        QStringLiteral("^[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString code = DeviceCode::generate();
+        QVERIFY2(shape.match(code).hasMatch(), qPrintable(code));
+        seen.insert(code);
+    }
+    QCOMPARE(seen.size(), 200);
+}
+
+void TestDeviceCode::firstUseGeneratesAndKeepsTheCode_data() {
+    QTest::addColumn<bool>("storedEmpty"); // the stored code is the empty text
+    QTest::newRow("nothing stored") << false;
+    QTest::newRow("empty text stored") << true;
+}
+
+void TestDeviceCode::firstUseGeneratesAndKeepsTheCode() {
+    QFETCH(bool, storedEmpty);
+    QCoro::waitFor(persisted::deviceCode().clear());
+    if (storedEmpty)
+        QCoro::waitFor(DeviceCodeStore::set(QString()));
+    persisted::forgetMemoryCopies();
+
+    const QString first = QCoro::waitFor(DeviceCode::get());
+    QCOMPARE(first.size(), 32);
+    QCOMPARE(QCoro::waitFor(DeviceCode::get()), first);
+
+    persisted::forgetMemoryCopies(); // the next run
+    QCOMPARE(QCoro::waitFor(DeviceCodeStore::get()), first);
+    QCOMPARE(QCoro::waitFor(DeviceCode::get()), first);
+}
+
+QTEST_GUILESS_MAIN(TestDeviceCode)
+#include "tst_device_code.moc"
