@@ -16,7 +16,8 @@ QCoro::Task<QList<HistoryItem>> UserApi::history() {
         QStringLiteral("/mp.user/history"), QByteArray("GET"), std::nullopt, query);
     if (response.code != 1)
         throw ApiException::fromResponse(response, QStringLiteral("获取记录失败"));
-    const JsonValue &list = valueAt(asMap(response.data), "list");
+    const JsonMap data = asMap(response.data);
+    const JsonValue &list = valueAt(data, "list");
     QList<HistoryItem> items;
     if (list.is_array()) {
         items.reserve(qsizetype(list.size()));

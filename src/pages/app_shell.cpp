@@ -46,14 +46,17 @@ struct NavItem {
 // The entries in page order; position i selects page i of the stack.
 const QList<NavItem> &navItems() {
     static const QList<NavItem> items = {
-        {QStringLiteral("首页解析"), QStringLiteral("auto_awesome"),
-         QStringLiteral("auto_awesome")},
-        {QStringLiteral("音频提取"), QStringLiteral("audiotrack"), QStringLiteral("audiotrack")},
-        {QStringLiteral("文案提取"), QStringLiteral("text_fields"), QStringLiteral("text_fields")},
-        {QStringLiteral("积分中心"), QStringLiteral("workspace_premium"),
-         QStringLiteral("workspace_premium")},
-        {QStringLiteral("解析记录"), QStringLiteral("history"), QStringLiteral("history")},
-        {QStringLiteral("我的"), QStringLiteral("person_outline"), QStringLiteral("person")},
+        {QStringLiteral("首页解析"), QStringLiteral("outlined:auto_awesome"),
+         QStringLiteral("round:auto_awesome")},
+        {QStringLiteral("音频提取"), QStringLiteral("outlined:audiotrack"),
+         QStringLiteral("round:audiotrack")},
+        {QStringLiteral("文案提取"), QStringLiteral("outlined:text_fields"),
+         QStringLiteral("round:text_fields")},
+        {QStringLiteral("积分中心"), QStringLiteral("outlined:workspace_premium"),
+         QStringLiteral("round:workspace_premium")},
+        {QStringLiteral("解析记录"), QStringLiteral("outlined:history"),
+         QStringLiteral("round:history")},
+        {QStringLiteral("我的"), QStringLiteral("outlined:person"), QStringLiteral("round:person")},
     };
     return items;
 }

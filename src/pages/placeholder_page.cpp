@@ -33,7 +33,7 @@ PlaceholderPage::PlaceholderPage(const QString &name, QWidget *parent)
     column->addWidget(new AppCard(content, QMargins(18, 18, 18, 18), body));
 
     auto *empty =
-        new AppCard(new EmptyView(QStringLiteral("auto_awesome"), name), QMargins(), body);
+        new AppCard(new EmptyView(QStringLiteral("outlined:auto_awesome"), name), QMargins(), body);
     column->addWidget(empty, 1);
     setBody(body);
 }

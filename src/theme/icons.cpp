@@ -2,18 +2,34 @@
 
 #include "utils/log.h"
 
+#include <QFile>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 
 namespace {
 
-const QString fontResource = QStringLiteral(":/fonts/MaterialIcons-Regular.ttf");
+// The fonts by style; the first one is the filled font that every style falls back to.
+struct StyleFont {
+    QString prefix;
+    QString resource;
+    QString family;
+};
 
-QString &loadedFamily() {
-    static QString family;
-    return family;
+QList<StyleFont> &styleFonts() {
+    static QList<StyleFont> fonts = {
+        {QString(), QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), QString()},
+        {QStringLiteral("outlined:"), QStringLiteral(":/fonts/material-icons-outlined.woff"),
+         QString()},
+        {QStringLiteral("round:"), QStringLiteral(":/fonts/material-icons-round.woff"), QString()},
+    };
+    return fonts;
+}
+
+// `name` without its style prefix.
+QString bareName(const QString &name) {
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
 }
 
 // Code points of the glyphs the client draws. A name missing here is drawn through the
@@ -72,23 +88,34 @@ const QHash<QString, char16_t> &codePoints() {
 namespace Icons {
 
 bool load() {
-    if (!loadedFamily().isEmpty())
-        return true;
-    const int id = QFontDatabase::addApplicationFont(fontResource);
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty()) {
-        qCWarning(lcVeldo) << "icon font could not be loaded:" << fontResource;
-        return false;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        for (StyleFont &font : styleFonts()) {
+            if (!QFile::exists(font.resource))
+                continue;
+            const int id = QFontDatabase::addApplicationFont(font.resource);
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (families.isEmpty())
+                qCWarning(lcVeldo) << "icon font could not be loaded:" << font.resource;
+            else
+                font.family = families.constFirst();
+        }
     }
-    loadedFamily() = families.constFirst();
-    return true;
+    return !styleFonts().constFirst().family.isEmpty();
 }
 
-QString family() {
-    return loadedFamily();
+QString family(const QString &name) {
+    load();
+    for (const StyleFont &font : styleFonts()) {
+        if (!font.prefix.isEmpty() && name.startsWith(font.prefix) && !font.family.isEmpty())
+            return font.family;
+    }
+    return styleFonts().constFirst().family;
 }
 
-QString glyph(const QString &name) {
+QString glyph(const QString &styledName) {
+    const QString name = bareName(styledName);
     const auto it = codePoints().constFind(name);
     if (it != codePoints().constEnd())
         return QString(QChar(*it));
@@ -99,7 +126,7 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, int size,
            const QColor &color) {
     if (!load())
         return;
-    QFont font(family());
+    QFont font(family(name));
     font.setPixelSize(size);
     font.setStyleStrategy(QFont::NoFontMerging);
     painter.save();

@@ -8,14 +8,17 @@
 class QPainter;
 class QRectF;
 
-// Glyphs of the Material Icons font, named as in that set ("auto_awesome", "history").
+// Glyphs of the Material Icons fonts, named as in that set ("auto_awesome", "history").
+// A name may start with a style: "outlined:history" or "round:history"; without one, and
+// when that style's font is missing, the filled glyph is drawn.
 namespace Icons {
 
-// Loads the icon font once; false when the font file is missing.
+// Loads the icon fonts once; false when the filled font is missing.
 bool load();
-// The font family of the icon glyphs (empty until `load` succeeds).
-QString family();
-// The character that stands for `name`, or an empty text for an unknown name.
+// The font family that draws `name` (by its style), or empty when no icon font loaded.
+QString family(const QString &name = {});
+// The text that draws `name` in its family: its code point, or for a glyph missing from our
+// table the name itself, which the fonts' ligatures turn into the glyph.
 QString glyph(const QString &name);
 // Draws `name` centred in `rect` at `size` logical pixels in `color`.
 void paint(QPainter &painter, const QRectF &rect, const QString &name, int size,

@@ -83,7 +83,7 @@ void TestApiClient::envelope() {
     ClientFixture f;
     f.sim.service().setFault(infoPath, answer(body, contentType));
 
-    const ApiResponse response = QCoro::waitFor(f.client.request(infoPath));
+    const ApiResponse response = waitTask(f.client.request(infoPath));
     QCOMPARE(response.code, code);
     QCOMPARE(response.msg, msg);
 
@@ -159,11 +159,11 @@ void TestApiClient::closedPortAndRejectedCertificate() {
 void TestApiClient::headersAndForm() {
     ClientFixture f;
     // No token stored: the header still goes out, empty.
-    QCoro::waitFor(f.client.request(QStringLiteral("/mp.douyin/parse"), "POST",
-                                    FormFields{{"share_content", "a+b & c=d 柚"}, {"z", "1"}},
-                                    FormFields{{"q", "x y"}, {"page", "1"}}));
-    QCoro::waitFor(TokenStore::set(QStringLiteral("tok-1")));
-    QCoro::waitFor(f.client.request(infoPath));
+    waitTask(f.client.request(QStringLiteral("/mp.douyin/parse"), "POST",
+                              FormFields{{"share_content", "a+b & c=d 柚"}, {"z", "1"}},
+                              FormFields{{"q", "x y"}, {"page", "1"}}));
+    waitTask(TokenStore::set(QStringLiteral("tok-1")));
+    waitTask(f.client.request(infoPath));
 
     const auto parse = f.sim.service().requests(QStringLiteral("/mp.douyin/parse"));
     QCOMPARE(parse.size(), 1);
@@ -194,11 +194,11 @@ void TestApiClient::unauthenticatedRequestNeverReloginsOrSendsToken() {
             return std::optional<QString>(r.token);
         });
     });
-    QCoro::waitFor(TokenStore::set(QStringLiteral("tok-2")));
+    waitTask(TokenStore::set(QStringLiteral("tok-2")));
     f.sim.service().setFault(infoPath, answer(R"({"code":-1,"msg":"请先登录"})"));
 
-    const ApiResponse response = QCoro::waitFor(
-        f.client.request(infoPath, "GET", std::nullopt, std::nullopt, /*auth=*/false));
+    const ApiResponse response =
+        waitTask(f.client.request(infoPath, "GET", std::nullopt, std::nullopt, /*auth=*/false));
     QCOMPARE(response.code, -1);
     QCOMPARE(response.msg, QStringLiteral("请先登录"));
     QCOMPARE(hookCalls, 0);
@@ -250,7 +250,7 @@ void TestApiClient::burstOfRejectionsSharesOneRelogin() {
     QCoro::Task<ApiResponse> requests[] = {f.client.request(infoPath), f.client.request(infoPath),
                                            f.client.request(infoPath)};
     for (auto &task : requests)
-        QCOMPARE(QCoro::waitFor(task).code, finalCode);
+        QCOMPARE(waitTask(std::move(task)).code, finalCode);
 
     QCOMPARE(hookCalls, relogin == u"none" ? 0 : 1);
     QCOMPARE(f.sim.service().requestCount(loginPath), relogin == u"none" ? 0 : 1);
@@ -259,7 +259,7 @@ void TestApiClient::burstOfRejectionsSharesOneRelogin() {
         const auto info = f.sim.service().requests(infoPath);
         for (int i = 3; i < 6; ++i)
             QCOMPARE(QString::fromUtf8(info[i].header("token")),
-                     QCoro::waitFor(TokenStore::get()).value_or(QString()));
+                     waitTask(TokenStore::get()).value_or(QString()));
     }
 }
 

@@ -87,14 +87,14 @@ void TestEndpoints::signInsStoreTheTokenAndSendTheirFields() {
     QFETCH(Fields, fields);
     ClientFixture f;
     f.sim.service().addAccount(QStringLiteral("alice"), QStringLiteral("pw-alice"), 7, mobile);
-    QCoro::waitFor(TokenStore::set(QStringLiteral("old-token")));
+    waitTask(TokenStore::set(QStringLiteral("old-token")));
 
-    const LoginResult result = QCoro::waitFor(signIn(operation));
+    const LoginResult result = waitTask(signIn(operation));
     QVERIFY(!result.token.isEmpty());
     QVERIFY(result.token != u"old-token");
     persisted::forgetMemoryCopies();
-    QCOMPARE(QCoro::waitFor(TokenStore::get()), result.token);
-    QCOMPARE(QCoro::waitFor(UserApi::info()), result.profile);
+    QCOMPARE(waitTask(TokenStore::get()), result.token);
+    QCOMPARE(waitTask(UserApi::info()), result.profile);
 
     const auto sent = f.sim.service().requests(pathOf(operation));
     QCOMPARE(sent.size(), 1);
@@ -136,7 +136,7 @@ void TestEndpoints::failedSignInsKeepTheToken() {
         ++hookCalls;
         co_return QStringLiteral("t");
     });
-    QCoro::waitFor(TokenStore::set(QStringLiteral("old-token")));
+    waitTask(TokenStore::set(QStringLiteral("old-token")));
 
     const auto failure = failureOf(signIn(operation));
     QVERIFY(failure);
@@ -145,7 +145,7 @@ void TestEndpoints::failedSignInsKeepTheToken() {
     QCOMPARE(hookCalls, 0);
     QCOMPARE(f.sim.service().requestCount(pathOf(operation)), 1);
     persisted::forgetMemoryCopies();
-    QCOMPARE(QCoro::waitFor(TokenStore::get()), QStringLiteral("old-token"));
+    QCOMPARE(waitTask(TokenStore::get()), QStringLiteral("old-token"));
 }
 
 void TestEndpoints::sendRegisterCode_data() {
@@ -174,7 +174,7 @@ void TestEndpoints::sendRegisterCode() {
     if (!body.isEmpty())
         f.sim.service().setFault(path, answer(body));
     try {
-        QCOMPARE(QCoro::waitFor(AuthApi::sendRegisterCode(mobileNumber)), result);
+        QCOMPARE(waitTask(AuthApi::sendRegisterCode(mobileNumber)), result);
         QVERIFY(failure.isEmpty());
     } catch (const ApiException &e) {
         QCOMPARE(e.message, failure);
@@ -182,14 +182,14 @@ void TestEndpoints::sendRegisterCode() {
     const auto sent = f.sim.service().requests(path);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].form, (Fields{{"mobile", mobileNumber}}));
-    QCOMPARE(QCoro::waitFor(TokenStore::get()), std::nullopt);
+    QCOMPARE(waitTask(TokenStore::get()), std::nullopt);
 }
 
 void TestEndpoints::userInformation() {
     ClientFixture f;
-    QCoro::waitFor(AuthApi::login(QStringLiteral("dev-info")));
+    waitTask(AuthApi::login(QStringLiteral("dev-info")));
     f.sim.service().setBalance(QStringLiteral("dev-info"), -1);
-    QCOMPARE(QCoro::waitFor(UserApi::info()).remainCount, -1);
+    QCOMPARE(waitTask(UserApi::info()).remainCount, -1);
 
     f.sim.service().setFault(QStringLiteral("/mp.user/info"), answer(R"({"code":0,"msg":""})"));
     const auto failure = failureOf(UserApi::info());
@@ -219,7 +219,7 @@ void TestEndpoints::history() {
     const QString path = QStringLiteral("/mp.user/history");
     f.sim.service().setFault(path, answer(body));
     try {
-        QCOMPARE(QCoro::waitFor(UserApi::history()).size(), items);
+        QCOMPARE(waitTask(UserApi::history()).size(), items);
     } catch (const ApiException &e) {
         QCOMPARE(items, -1);
         QCOMPARE(e.message, failure);
@@ -233,21 +233,21 @@ void TestEndpoints::history() {
 
 void TestEndpoints::pointsConfig() {
     ClientFixture f;
-    QCoro::waitFor(AuthApi::login(QStringLiteral("dev-points")));
+    waitTask(AuthApi::login(QStringLiteral("dev-points")));
     f.sim.service().setPrice(QStringLiteral("douyin_transcribe"), 9);
-    const PointsConfig config = QCoro::waitFor(UserApi::pointsConfig());
+    const PointsConfig config = waitTask(UserApi::pointsConfig());
     QCOMPARE(config.douyinTranscribe, 9);
     QCOMPARE(config.douyinDetail, f.sim.service().price(QStringLiteral("douyin_detail")));
 }
 
 void TestEndpoints::douyinTools() {
     ClientFixture f;
-    QCoro::waitFor(AuthApi::login(QStringLiteral("dev-tools")));
-    const DouyinDetail detail = QCoro::waitFor(DouyinApi::parse(shareText));
+    waitTask(AuthApi::login(QStringLiteral("dev-tools")));
+    const DouyinDetail detail = waitTask(DouyinApi::parse(shareText));
     QVERIFY(!detail.title.isEmpty());
     QVERIFY(!detail.playUrlList.isEmpty());
-    QVERIFY(!QCoro::waitFor(DouyinApi::audio(shareText)).downloadUrl.isEmpty());
-    QVERIFY(!QCoro::waitFor(DouyinApi::transcribe(shareText)).text.isEmpty());
+    QVERIFY(!waitTask(DouyinApi::audio(shareText)).downloadUrl.isEmpty());
+    QVERIFY(!waitTask(DouyinApi::transcribe(shareText)).text.isEmpty());
     for (const char *path : {"/mp.douyin/parse", "/mp.douyin/audio", "/mp.douyin/transcribe"}) {
         const auto sent = f.sim.service().requests(QString::fromLatin1(path));
         QCOMPARE(sent.size(), 1);
@@ -255,7 +255,7 @@ void TestEndpoints::douyinTools() {
     }
     // A success without data gives the defaults.
     f.sim.service().setFault(QStringLiteral("/mp.douyin/parse"), answer(R"({"code":1})"));
-    QCOMPARE(QCoro::waitFor(DouyinApi::parse(shareText)), (DouyinDetail{"", 1, "", {}, ""}));
+    QCOMPARE(waitTask(DouyinApi::parse(shareText)), (DouyinDetail{"", 1, "", {}, ""}));
 }
 
 void TestEndpoints::douyinFailures_data() {
@@ -274,7 +274,7 @@ void TestEndpoints::douyinFailures() {
     QFETCH(qint64, code);
     QFETCH(QString, message);
     ClientFixture f;
-    QCoro::waitFor(AuthApi::login(QStringLiteral("dev-poor")));
+    waitTask(AuthApi::login(QStringLiteral("dev-poor")));
     f.sim.service().setBalance(QStringLiteral("dev-poor"), balance);
     const auto failure = failureOf(DouyinApi::audio(text));
     QVERIFY(failure);

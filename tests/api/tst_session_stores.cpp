@@ -1,5 +1,6 @@
 #include "api/persisted_value.h"
 #include "api/token_store.h"
+#include "task_wait.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -104,7 +105,7 @@ void TestSessionStores::initTestCase() {
 
 void TestSessionStores::init() {
     for (const char *name : {"token", "account", "password"})
-        QCoro::waitFor(store(QString::fromLatin1(name)).clear());
+        waitTask(store(QString::fromLatin1(name)).clear());
     persisted::forgetMemoryCopies();
 }
 
@@ -115,16 +116,16 @@ void TestSessionStores::roundTrip_data() {
 void TestSessionStores::roundTrip() {
     QFETCH(QString, name);
     const Store s = store(name);
-    QCOMPARE(QCoro::waitFor(s.get()), std::nullopt);
-    QCoro::waitFor(s.set(QStringLiteral("värde 1")));
-    QCOMPARE(QCoro::waitFor(readStorage(s.value)), QStringLiteral("värde 1"));
+    QCOMPARE(waitTask(s.get()), std::nullopt);
+    waitTask(s.set(QStringLiteral("värde 1")));
+    QCOMPARE(waitTask(readStorage(s.value)), QStringLiteral("värde 1"));
 
     s.value->forgetMemoryCopy(); // the next run reads what this one wrote
-    QCOMPARE(QCoro::waitFor(s.get()), QStringLiteral("värde 1"));
+    QCOMPARE(waitTask(s.get()), QStringLiteral("värde 1"));
 
-    QCoro::waitFor(s.clear());
-    QCOMPARE(QCoro::waitFor(readStorage(s.value)), std::nullopt);
-    QCOMPARE(QCoro::waitFor(s.get()), std::nullopt);
+    waitTask(s.clear());
+    QCOMPARE(waitTask(readStorage(s.value)), std::nullopt);
+    QCOMPARE(waitTask(s.get()), std::nullopt);
 }
 
 void TestSessionStores::memoryCopyStandsInFrontOfStorage_data() {
@@ -134,14 +135,14 @@ void TestSessionStores::memoryCopyStandsInFrontOfStorage_data() {
 void TestSessionStores::memoryCopyStandsInFrontOfStorage() {
     QFETCH(QString, name);
     const Store s = store(name);
-    QCoro::waitFor(s.set(QStringLiteral("mine")));
-    QCoro::waitFor(writeStorage(s.value, QStringLiteral("changed behind the store")));
-    QCOMPARE(QCoro::waitFor(s.get()), QStringLiteral("mine"));
+    waitTask(s.set(QStringLiteral("mine")));
+    waitTask(writeStorage(s.value, QStringLiteral("changed behind the store")));
+    QCOMPARE(waitTask(s.get()), QStringLiteral("mine"));
 
     // After clear, get reads storage again.
-    QCoro::waitFor(s.clear());
-    QCoro::waitFor(writeStorage(s.value, QStringLiteral("from storage")));
-    QCOMPARE(QCoro::waitFor(s.get()), QStringLiteral("from storage"));
+    waitTask(s.clear());
+    waitTask(writeStorage(s.value, QStringLiteral("from storage")));
+    QCOMPARE(waitTask(s.get()), QStringLiteral("from storage"));
 }
 
 void TestSessionStores::emptyTextReadsAsNothing_data() {
@@ -151,17 +152,17 @@ void TestSessionStores::emptyTextReadsAsNothing_data() {
 void TestSessionStores::emptyTextReadsAsNothing() {
     QFETCH(QString, name);
     const Store s = store(name);
-    QCoro::waitFor(s.set(QString()));
-    QCOMPARE(QCoro::waitFor(readStorage(s.value)), QString());
-    QCOMPARE(QCoro::waitFor(s.get()), std::nullopt);
+    waitTask(s.set(QString()));
+    QCOMPARE(waitTask(readStorage(s.value)), QString());
+    QCOMPARE(waitTask(s.get()), std::nullopt);
     s.value->forgetMemoryCopy();
-    QCOMPARE(QCoro::waitFor(s.get()), std::nullopt);
+    QCOMPARE(waitTask(s.get()), std::nullopt);
 }
 
 void TestSessionStores::secretsNeverReachTheSettingsFile() {
-    QCoro::waitFor(TokenStore::set(QStringLiteral("tok-secret-1")));
-    QCoro::waitFor(CredentialStore::set(QStringLiteral("pw-secret-2")));
-    QCoro::waitFor(AccountStore::set(QStringLiteral("alice")));
+    waitTask(TokenStore::set(QStringLiteral("tok-secret-1")));
+    waitTask(CredentialStore::set(QStringLiteral("pw-secret-2")));
+    waitTask(AccountStore::set(QStringLiteral("alice")));
 
     QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
     QFile file(settings.fileName());

@@ -1,5 +1,6 @@
 #include "api/persisted_value.h"
 #include "platform/device_code.h"
+#include "task_wait.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -35,18 +36,18 @@ void TestDeviceCode::firstUseGeneratesAndKeepsTheCode_data() {
 
 void TestDeviceCode::firstUseGeneratesAndKeepsTheCode() {
     QFETCH(bool, storedEmpty);
-    QCoro::waitFor(persisted::deviceCode().clear());
+    waitTask(persisted::deviceCode().clear());
     if (storedEmpty)
-        QCoro::waitFor(DeviceCodeStore::set(QString()));
+        waitTask(DeviceCodeStore::set(QString()));
     persisted::forgetMemoryCopies();
 
-    const QString first = QCoro::waitFor(DeviceCode::get());
+    const QString first = waitTask(DeviceCode::get());
     QCOMPARE(first.size(), 32);
-    QCOMPARE(QCoro::waitFor(DeviceCode::get()), first);
+    QCOMPARE(waitTask(DeviceCode::get()), first);
 
     persisted::forgetMemoryCopies(); // the next run
-    QCOMPARE(QCoro::waitFor(DeviceCodeStore::get()), first);
-    QCOMPARE(QCoro::waitFor(DeviceCode::get()), first);
+    QCOMPARE(waitTask(DeviceCodeStore::get()), first);
+    QCOMPARE(waitTask(DeviceCode::get()), first);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceCode)

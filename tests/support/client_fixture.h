@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/persisted_value.h"
 #include "sim_fixture.h"
+#include "task_wait.h"
 
 #include <optional>
 
@@ -20,7 +21,7 @@ public:
         ApiClient::installInstance(&client);
         for (PersistedValue *value : {&persisted::token(), &persisted::deviceCode(),
                                       &persisted::account(), &persisted::password()})
-            QCoro::waitFor(value->clear());
+            waitTask(value->clear());
     }
     ~ClientFixture() {
         ApiClient::installInstance(nullptr);
@@ -41,7 +42,7 @@ public:
 template<typename T>
 std::optional<ApiException> failureOf(QCoro::Task<T> task) {
     try {
-        QCoro::waitFor(std::move(task));
+        waitTask(std::move(task));
     } catch (const ApiException &e) {
         return e;
     }

@@ -1,3 +1,4 @@
+#include "sim_fixture.h"
 #include "widgets/image_cache.h"
 #include "widgets/network_image.h"
 
@@ -20,6 +21,8 @@ private slots:
     void showsImageOrFallback();
     void coverFitsAndRoundsCorners();
     void servesRepeatsFromMemoryThenDisk();
+    void loadsMediaOfLocalService_data();
+    void loadsMediaOfLocalService();
 
 private:
     QString address(const QString &path) const {
@@ -145,6 +148,27 @@ void TestNetworkImage::servesRepeatsFromMemoryThenDisk() {
     QTRY_COMPARE(fromDisk.state(), NetworkImage::State::Loaded);
     QCOMPARE(m_hits, 1);
     QCOMPARE(fromDisk.image().size(), QSize(300, 100));
+}
+
+void TestNetworkImage::loadsMediaOfLocalService_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<NetworkImage::State>("state");
+    QTest::newRow("cover") << QStringLiteral("cover/7251.png") << NetworkImage::State::Loaded;
+    QTest::newRow("avatar") << QStringLiteral("avatar/guest-1.png") << NetworkImage::State::Loaded;
+    QTest::newRow("forbidden") << QStringLiteral("fail/403") << NetworkImage::State::Failed;
+    QTest::newRow("web page") << QStringLiteral("fail/html") << NetworkImage::State::Failed;
+    QTest::newRow("empty body") << QStringLiteral("fail/empty") << NetworkImage::State::Failed;
+}
+
+void TestNetworkImage::loadsMediaOfLocalService() {
+    QFETCH(QString, path);
+    QFETCH(NetworkImage::State, state);
+    SimFixture sim;
+    NetworkImage view;
+    view.resize(84, 84);
+    view.setUrl(sim.mediaUrl(path));
+    QTRY_COMPARE(view.state(), state);
+    QCOMPARE(sim.service().requestCount(QStringLiteral("/media/") + path), 1);
 }
 
 QTEST_MAIN(TestNetworkImage)

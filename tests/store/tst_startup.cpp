@@ -1,0 +1,110 @@
+#include "session_fixture.h"
+
+// Every start-up situation: the stores as a previous run left them, the service's answer,
+// and who the user is afterwards.
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void startup_data();
+    void startup();
+};
+
+void TestStartup::startup_data() {
+    QTest::addColumn<QString>("token"); // none | account | guest (a valid token of either)
+    QTest::addColumn<bool>("expired");  // the service rejects every token issued so far
+    QTest::addColumn<bool>("accountSaved");
+    QTest::addColumn<QString>("password");      // empty: none saved
+    QTest::addColumn<QByteArray>("infoAnswer"); // forced answer of the user information
+    QTest::addColumn<qint64>("balance");        // of the published profile; -999: none
+    QTest::addColumn<bool>("accountAfter");
+    QTest::addColumn<bool>("passwordAfter");
+    QTest::addColumn<QList<int>>("requests"); // device sign-ins, account sign-ins, user infos
+
+    const QString right = SessionFixture::password;
+    const qint64 account = SessionFixture::accountBalance;
+    const qint64 guest = SessionFixture::guestBalance;
+    const QByteArray none;
+    const QByteArray rejected = R"({"code":-2,"msg":"登录已过期，请重新登录"})";
+    QTest::newRow("no token: device sign-in")
+        << "none" << false << false << "" << none << guest << false << false << QList<int>{1, 0, 0};
+    QTest::newRow("no token: device sign-in, saved account stays")
+        << "none" << false << true << right << none << guest << true << true << QList<int>{1, 0, 0};
+    QTest::newRow("token accepted") << "account" << false << true << right << none << account
+                                    << true << true << QList<int>{0, 0, 1};
+    QTest::newRow("token rejected: silent account sign-in")
+        << "account" << true << true << right << none << account << true << true
+        << QList<int>{0, 1, 2};
+    QTest::newRow("token rejected, account sign-in fails: back to guest")
+        << "account" << true << true << "pw-wrong" << none << guest << false << false
+        << QList<int>{1, 1, 2};
+    QTest::newRow("token rejected, no password: device sign-in, account name stays")
+        << "account" << true << true << "" << none << guest << true << false << QList<int>{1, 0, 2};
+    QTest::newRow("still rejected after re-login: account sign-in")
+        << "account" << false << true << right << rejected << account << true << true
+        << QList<int>{0, 2, 2};
+    QTest::newRow("still rejected after re-login: guest")
+        << "guest" << false << false << "" << rejected << guest << false << false
+        << QList<int>{2, 0, 2};
+    QTest::newRow("service failure: error, no sign-in")
+        << "guest" << false << false << "" << QByteArray(R"({"code":0,"msg":"维护中"})")
+        << qint64(-999) << false << false << QList<int>{0, 0, 1};
+}
+
+void TestStartup::startup() {
+    QFETCH(QString, token);
+    QFETCH(bool, expired);
+    QFETCH(bool, accountSaved);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, infoAnswer);
+    QFETCH(qint64, balance);
+    QFETCH(bool, accountAfter);
+    QFETCH(bool, passwordAfter);
+    QFETCH(QList<int>, requests);
+
+    SessionFixture f;
+    if (token == u"account")
+        waitTask(AuthApi::loginByAccount(f.account, f.password));
+    else if (token == u"guest")
+        waitTask(AuthApi::login(f.deviceCode));
+    const std::optional<QString> previousToken = waitTask(TokenStore::get());
+    if (expired)
+        f.sim.service().expireAllTokens();
+    if (accountSaved)
+        waitTask(AccountStore::set(f.account));
+    if (!password.isEmpty())
+        waitTask(CredentialStore::set(password));
+    if (!infoAnswer.isEmpty()) {
+        sim::Fault fault;
+        fault.body = infoAnswer;
+        f.sim.service().setFault(QStringLiteral("/mp.user/info"), fault);
+    }
+    f.sim.service().clearRequests();
+    persisted::forgetMemoryCopies(); // a new run
+
+    ProviderScope scope;
+    AuthController &auth = scope.auth();
+    AccountController &account = scope.account();
+    QTRY_VERIFY(!auth.state().isLoading());
+    QTRY_COMPARE(f.count("/mp.user/info"), requests[2]);
+    QTRY_COMPARE(f.count("/mp.user/login"), requests[0]);
+    QTRY_COMPARE(f.count("/mp.account/login"), requests[1]);
+    QTRY_VERIFY(!auth.state().isLoading());
+
+    QCOMPARE(auth.state().hasError(), balance == -999);
+    QCOMPARE(balanceOf(auth), balance);
+    QCOMPARE(account.state().value().has_value(), accountAfter);
+    QCOMPARE(f.stored(&AccountStore::get).has_value(), accountAfter);
+    QCOMPARE(f.stored(&CredentialStore::get).has_value(), passwordAfter);
+    QCOMPARE(f.stored(&DeviceCodeStore::get), f.deviceCode);
+    const std::optional<QString> tokenAfter = f.stored(&TokenStore::get);
+    QVERIFY(tokenAfter);
+    if (requests[0] + requests[1] == 0)
+        QCOMPARE(tokenAfter, previousToken);
+    else
+        QVERIFY(tokenAfter != previousToken);
+    for (const auto &request : f.sim.service().requests(QStringLiteral("/mp.user/login")))
+        QCOMPARE(request.formValue(QStringLiteral("code")), f.deviceCode);
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
