@@ -177,11 +177,11 @@ private:
         case QNetworkReply::NoError: {
             const qint64 total = declaredTotal();
             if (total > 0 && m_received != total)
-                return QStringLiteral("连接中断，文件没有下载完整");
+                return QStringLiteral("连接中断，下载没有完成");
             return std::nullopt;
         }
         case QNetworkReply::RemoteHostClosedError:
-            return QStringLiteral("连接中断，文件没有下载完整");
+            return QStringLiteral("连接中断，下载没有完成");
         case QNetworkReply::ConnectionRefusedError:
             return QStringLiteral("无法连接到服务器");
         case QNetworkReply::HostNotFoundError:

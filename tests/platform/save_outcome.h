@@ -1,23 +1,21 @@
 #pragma once
 
+#include "task_wait.h"
 #include "utils/file_check.h"
 
 #include <QString>
-#include <qcoro/qcorotask.h>
 
-// What a save ended with: the saved path, or the failure's message. QCoro::waitFor never
-// returns when the awaited task throws, so tests await this instead.
+// What a save ended with: the saved path, or the failure's message.
 struct SaveOutcome {
     QString path;
     QString failure;
 };
 
-inline QCoro::Task<SaveOutcome> outcomeOf(QCoro::Task<QString> save) {
-    SaveOutcome outcome;
+// Runs a save to its end.
+inline SaveOutcome saveOutcome(QCoro::Task<QString> save) {
     try {
-        outcome.path = co_await save;
+        return {waitTask(std::move(save)), {}};
     } catch (const SaveFailure &failure) {
-        outcome.failure = failure.message();
+        return {{}, failure.message()};
     }
-    co_return outcome;
 }

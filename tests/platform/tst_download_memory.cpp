@@ -50,8 +50,8 @@ void TestDownloadMemory::oneGibibyteWithBoundedMemory() {
     LinuxAdapter adapter;
 
     // A first small download sets up the network stack and its thread.
-    const SaveOutcome warmUp = QCoro::waitFor(outcomeOf(adapter.saveFile(
-        QStringLiteral("warm.bin"), {}, dir.path(), sim.origin() + "/media/stream?size=65536")));
+    const SaveOutcome warmUp = saveOutcome(adapter.saveFile(
+        QStringLiteral("warm.bin"), {}, dir.path(), sim.origin() + "/media/stream?size=65536"));
     QCOMPARE(warmUp.failure, QString());
 
     const bool peakReset = resetPeak();
@@ -59,13 +59,13 @@ void TestDownloadMemory::oneGibibyteWithBoundedMemory() {
     QVERIFY(before > 0);
     qint64 lastReceived = 0;
     qint64 lastTotal = 0;
-    const SaveOutcome outcome = QCoro::waitFor(outcomeOf(adapter.saveFile(
+    const SaveOutcome outcome = saveOutcome(adapter.saveFile(
         QStringLiteral("big.bin"),
         [&](qint64 received, qint64 total) {
             lastReceived = received;
             lastTotal = total;
         },
-        dir.path(), sim.origin() + "/media/stream?size=" + QString::number(gibibyte))));
+        dir.path(), sim.origin() + "/media/stream?size=" + QString::number(gibibyte)));
     const qint64 peak = statusBytes("VmHWM");
 
     QCOMPARE(outcome.failure, QString());

@@ -19,6 +19,8 @@ private slots:
     void cleanup();
     void savesOrLeavesEarlierFile_data();
     void savesOrLeavesEarlierFile();
+    void answerLateOrNever_data();
+    void answerLateOrNever();
     void sendsClientHeaders();
     void createsMissingDirectories();
 
@@ -72,7 +74,7 @@ void TestFileDownload::savesOrLeavesEarlierFile_data() {
     QTest::addColumn<int>("receiveLimitMs");
 
     const QString webPage = QStringLiteral("下载被拒绝（返回的是网页），请换一条线路重试");
-    const QString broken = QStringLiteral("连接中断，文件没有下载完整");
+    const QString broken = QStringLiteral("连接中断，下载没有完成");
     const QString scheme = QStringLiteral("只能下载 http 或 https 地址");
 
     QTest::newRow("video") << "video/a.mp4?size=300000"
@@ -146,12 +148,12 @@ void TestFileDownload::savesOrLeavesEarlierFile() {
     const QString url = path.contains(QLatin1Char(':')) ? path : m_sim.mediaUrl(path);
     const int requestsBefore = m_sim.service().requests().size();
 
-    const SaveOutcome outcome = QCoro::waitFor(outcomeOf(adapter.saveFile(
+    const SaveOutcome outcome = saveOutcome(adapter.saveFile(
         fileName,
         [&progress](qint64 received, qint64 total) {
             progress.append({received, total});
         },
-        dir.path(), url)));
+        dir.path(), url));
 
     QCOMPARE(m_chooserAsked, 0);
     QCOMPARE(outcome.failure, failure);
@@ -180,11 +182,40 @@ void TestFileDownload::savesOrLeavesEarlierFile() {
     }
 }
 
+void TestFileDownload::answerLateOrNever_data() {
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("answer later than the receive limit")
+        << 3000 << false << "下载超时：0.3 秒内没有收到数据";
+    QTest::newRow("connection closed without an answer") << 0 << true << "连接中断，下载没有完成";
+}
+
+void TestFileDownload::answerLateOrNever() {
+    QFETCH(int, delayMs);
+    QFETCH(bool, drop);
+    QFETCH(QString, failure);
+
+    m_sim.service().setFault(QStringLiteral("/media/video/late.mp4"),
+                             drop ? sim::Fault::dropped() : sim::Fault::delayed(delayMs));
+    QTemporaryDir dir;
+    DownloadLimits limits;
+    limits.receiveTimeout = std::chrono::milliseconds(300);
+    LinuxAdapter adapter(limits);
+    const SaveOutcome outcome =
+        saveOutcome(adapter.saveFile(fileName, {}, dir.path(), m_sim.mediaUrl("video/late.mp4")));
+    m_sim.service().clearFaults();
+
+    QCOMPARE(outcome.failure, failure);
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
 void TestFileDownload::sendsClientHeaders() {
     QTemporaryDir dir;
     LinuxAdapter adapter;
-    const SaveOutcome outcome = QCoro::waitFor(outcomeOf(
-        adapter.saveFile(fileName, {}, dir.path(), m_sim.mediaUrl("video/h.mp4?size=1000"))));
+    const SaveOutcome outcome = saveOutcome(
+        adapter.saveFile(fileName, {}, dir.path(), m_sim.mediaUrl("video/h.mp4?size=1000")));
     QCOMPARE(outcome.failure, QString());
 
     const auto requests = m_sim.service().requests(QStringLiteral("/media/video/h.mp4"));
@@ -201,8 +232,8 @@ void TestFileDownload::createsMissingDirectories() {
     QTemporaryDir dir;
     const QString directory = dir.filePath(QStringLiteral("视频/新建"));
     LinuxAdapter adapter;
-    const SaveOutcome outcome = QCoro::waitFor(outcomeOf(
-        adapter.saveFile(fileName, {}, directory, m_sim.mediaUrl("video/i.mp4?size=1000"))));
+    const SaveOutcome outcome = saveOutcome(
+        adapter.saveFile(fileName, {}, directory, m_sim.mediaUrl("video/i.mp4?size=1000")));
     QCOMPARE(outcome.failure, QString());
     QCOMPARE(outcome.path, directory + QLatin1Char('/') + fileName);
     QCOMPARE(QFileInfo(outcome.path).size(), 1000);

@@ -156,8 +156,8 @@ void TestPlatformAdapter::saveFileCancelledChooser() {
         return QString();
     });
     LinuxAdapter adapter;
-    const SaveOutcome outcome = QCoro::waitFor(outcomeOf(adapter.saveFile(
-        QStringLiteral("a.mp4"), {}, QString(), QStringLiteral("http://127.0.0.1:9/a.mp4"))));
+    const SaveOutcome outcome = saveOutcome(adapter.saveFile(
+        QStringLiteral("a.mp4"), {}, QString(), QStringLiteral("http://127.0.0.1:9/a.mp4")));
     setDirectoryChooserHook({});
 
     QCOMPARE(asked, 1);
