@@ -71,7 +71,7 @@ public:
 
 private:
     void restartReceiveTimer() {
-        if (m_failure || m_reply->isFinished())
+        if (m_reply->isFinished())
             return;
         m_connectTimer.stop();
         m_receiveTimer.start();

@@ -109,8 +109,9 @@ public:
         : QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
         setObjectName(QStringLiteral("downloadProgressDialog"));
         setWindowTitle(QStringLiteral("下载中"));
-        setMinimumWidth(320);
+        setMinimumWidth(360);
         auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 20, 24, 20);
         m_bar = new QProgressBar(this);
         m_bar->setObjectName(QStringLiteral("downloadProgressBar"));
         m_bar->setTextVisible(false);
