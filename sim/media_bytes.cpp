@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 
 namespace sim::media {
 
@@ -113,21 +115,35 @@ QByteArray collect(const BodySource &source, qint64 size) {
 }
 
 QByteArray png(const QString &name, int width, int height) {
+    // A diagonal gradient in colours that follow from the name, with a pale disc in the middle
+    // (a play sign on covers, a head and shoulders on avatars). Shapes only: no fonts needed.
     const quint32 seed = seedOf(name);
-    const QColor from = QColor::fromHsv(static_cast<int>(seed % 360), 140, 250);
-    const QColor to = QColor::fromHsv(static_cast<int>((seed >> 9) % 360), 200, 170);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor::fromHsv(static_cast<int>(seed % 360), 120, 250));
+    gradient.setColorAt(1, QColor::fromHsv(static_cast<int>((seed >> 9) % 360), 190, 190));
     QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const double t = (x + y) / static_cast<double>(width + height);
-            const bool stripe = ((x / 16 + y / 16 + static_cast<int>(seed)) % 5) == 0;
-            const int r = static_cast<int>(from.red() * (1 - t) + to.red() * t);
-            const int g = static_cast<int>(from.green() * (1 - t) + to.green() * t);
-            const int b = static_cast<int>(from.blue() * (1 - t) + to.blue() * t);
-            line[x] = stripe ? qRgb(255 - r / 4, 255 - g / 4, 255 - b / 4) : qRgb(r, g, b);
-        }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::NoPen);
+    const QPointF centre(width / 2.0, height / 2.0);
+    const double radius = qMin(width, height) / 4.0;
+    painter.setBrush(QColor(255, 255, 255, 150));
+    if (name.contains(QLatin1String("/avatar/"))) {
+        painter.drawEllipse(QPointF(centre.x(), centre.y() - radius * 0.4), radius * 0.7,
+                            radius * 0.7);
+        painter.drawEllipse(QPointF(centre.x(), centre.y() + radius * 1.6), radius * 1.5,
+                            radius * 1.1);
+    } else {
+        painter.drawEllipse(centre, radius, radius);
+        painter.setBrush(QColor(255, 255, 255, 230));
+        const double s = radius * 0.45;
+        const QPointF play[3] = {{centre.x() - s * 0.7, centre.y() - s},
+                                 {centre.x() - s * 0.7, centre.y() + s},
+                                 {centre.x() + s, centre.y()}};
+        painter.drawPolygon(play, 3);
     }
+    painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

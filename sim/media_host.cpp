@@ -192,8 +192,7 @@ void MediaHost::serveRedirect(const ExchangePtr &exchange) {
                  QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' +
                  QString::fromLatin1(QUrl::toPercentEncoding(value));
     }
-    exchange->respond(302, {}, {},
-                      {{"Location", (m_service.origin() + target + query).toUtf8()}});
+    exchange->respond(302, {}, {}, {{"Location", (m_service.origin() + target + query).toUtf8()}});
 }
 
 } // namespace sim
