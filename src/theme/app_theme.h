@@ -11,6 +11,10 @@ class QApplication;
 
 // The look of the whole client: colours, fonts, text styles, and the style sheet of the
 // standard controls. `AppTheme::light()` is the one theme; `apply` installs it on the app.
+// Text fields are pink-filled with a primary border when focused. A QPushButton is filled
+// with the primary colour; its "variant" property selects another look:
+//   button->setProperty("variant", "outlined");  // white, grey 1 px border, 48 high
+//   button->setProperty("variant", "text");      // no box, brand pink text
 class AppTheme {
 public:
     // Brand and text colours.

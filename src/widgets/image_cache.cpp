@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -30,8 +31,11 @@ struct ReplyDeleter {
 } // namespace
 
 ImageCache &ImageCache::shared() {
-    static ImageCache cache;
-    return cache;
+    // Owned by the application, so that its network access ends before the application does.
+    static QPointer<ImageCache> cache;
+    if (!cache)
+        cache = new ImageCache(QCoreApplication::instance());
+    return *cache;
 }
 
 ImageCache::ImageCache(QObject *parent)

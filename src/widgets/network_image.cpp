@@ -41,26 +41,23 @@ void NetworkImage::setRadius(qreal radius) {
     update();
 }
 
-void NetworkImage::_adopt(QWidget *widget) {
-    widget->setParent(this);
-    widget->setGeometry(rect());
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+void NetworkImage::_adopt(QPointer<QWidget> &slot, QWidget *widget) {
+    delete slot;
+    slot = widget;
+    if (widget) {
+        widget->setParent(this);
+        widget->setGeometry(rect());
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    _setState(m_state);
 }
 
 void NetworkImage::setPlaceholder(QWidget *placeholder) {
-    delete m_placeholder;
-    m_placeholder = placeholder;
-    if (m_placeholder)
-        _adopt(m_placeholder);
-    _setState(m_state);
+    _adopt(m_placeholder, placeholder);
 }
 
 void NetworkImage::setFallback(QWidget *fallback) {
-    delete m_fallback;
-    m_fallback = fallback;
-    if (m_fallback)
-        _adopt(m_fallback);
-    _setState(m_state);
+    _adopt(m_fallback, fallback);
 }
 
 void NetworkImage::_setState(State state) {

@@ -38,7 +38,8 @@ protected:
 private:
     QCoro::Task<> _load(QUrl url, int generation);
     void _setState(State state);
-    void _adopt(QWidget *widget);
+    // Puts `widget` in `slot` (deleting the previous one) as a child covering the view.
+    void _adopt(QPointer<QWidget> &slot, QWidget *widget);
 
     QString m_url;
     qreal m_radius = 0;

@@ -1,8 +1,8 @@
 #include "widgets/snack_bar.h"
 
 #include "theme/app_theme.h"
-#include "theme/icons.h"
 #include "utils/log.h"
+#include "widgets/icon_button.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -145,14 +145,9 @@ void showSnackBar(QWidget *context, const QString &text, const QString &actionLa
     actionButton->setCursor(Qt::PointingHandCursor);
     row->addWidget(actionButton);
 
-    auto *dismiss = new QToolButton(message);
+    QToolButton *dismiss =
+        makeIconButton(QStringLiteral("close"), QStringLiteral("关闭"), 18, Qt::white, message);
     dismiss->setObjectName(QStringLiteral("snackBarDismiss"));
-    dismiss->setToolTip(QStringLiteral("关闭"));
-    dismiss->setAccessibleName(QStringLiteral("关闭"));
-    dismiss->setIcon(Icons::icon(QStringLiteral("close"), 18, Qt::white));
-    dismiss->setIconSize(QSize(18, 18));
-    dismiss->setCursor(Qt::PointingHandCursor);
-    dismiss->setFocusPolicy(Qt::StrongFocus);
     row->addWidget(dismiss);
 
     QPointer<SnackBarArea> guard(area);

@@ -1,12 +1,15 @@
 #include "app/veldo_app.h"
 #include "pages/app_shell.h"
 #include "widgets/gradient_button.h"
+#include "widgets/icon_button.h"
+#include "widgets/snack_bar.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 // The window as the program starts it, and how assistive technology finds its controls.
 class TestVeldoApp : public QObject {
@@ -106,6 +109,25 @@ void TestVeldoApp::tilesAndButtonsArePressedByTheirLabels() {
     button->show();
     QVERIFY(pressAccessible(&window, QStringLiteral("开始解析")));
     QTRY_COMPARE(runs, 1);
+
+    // An icon-only button by its tooltip, and a message's action and dismiss control.
+    QToolButton *copy =
+        makeIconButton(QStringLiteral("content_copy"), QStringLiteral("复制完整地址"), 18,
+                       Qt::black, window.shell()->page(0));
+    connect(copy, &QToolButton::clicked, this, [&runs] { ++runs; });
+    copy->show();
+    QVERIFY(pressAccessible(&window, QStringLiteral("复制完整地址")));
+    QTRY_COMPARE(runs, 2);
+
+    showSnackBar(window.shell(), QStringLiteral("保存成功"), QStringLiteral("打开文件夹"),
+                 [&runs] { ++runs; });
+    QVERIFY(pressAccessible(&window, QStringLiteral("打开文件夹")));
+    QTRY_COMPARE(runs, 3);
+    showSnackBar(window.shell(), QStringLiteral("保存成功"), QStringLiteral("打开文件夹"),
+                 [&runs] { ++runs; });
+    QVERIFY(pressAccessible(&window, QStringLiteral("关闭")));
+    QTRY_VERIFY(!window.findChild<QWidget *>(QStringLiteral("snackBar")));
+    QCOMPARE(runs, 3);
 }
 
 void TestVeldoApp::tilesAreReachedWithTheKeyboard() {

@@ -105,6 +105,10 @@ void TestAppShell::pushedPageCoversShellAndBackReturns() {
     QCOMPARE(QRect(pushed->mapTo(m_window, QPoint()), pushed->size()), m_window->rect());
     QVERIFY(backButton(pushed)->isVisible());
     QCOMPARE(backButton(pushed)->text(), QStringLiteral("返回"));
+    for (int i = 0; i < AppShell::pageCount(); ++i) {
+        QWidget *page = m_window->shell()->page(i);
+        QVERIFY(!backButton(page)->isVisibleTo(page));
+    }
 
     QTest::mouseClick(backButton(pushed), Qt::LeftButton);
     QVERIFY(m_window->shell()->isVisible());

@@ -1,0 +1,83 @@
+#include "theme/app_theme.h"
+#include "theme/icons.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRawFont>
+#include <QTest>
+
+// The theme as installed on the application: fonts that draw Chinese, the icon styles, and
+// the looks of the standard controls.
+class TestAppTheme : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void chineseTextHasRealGlyphs_data();
+    void chineseTextHasRealGlyphs();
+    void iconStylesHaveTheirOwnFonts();
+    void controlsTakeThemeColours();
+};
+
+void TestAppTheme::initTestCase() {
+    AppTheme::light().apply(*qApp);
+}
+
+void TestAppTheme::chineseTextHasRealGlyphs_data() {
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<QFont::Weight>("weight");
+    QTest::newRow("label") << 14 << QFont::Normal;
+    QTest::newRow("title") << 17 << QFont::Bold;
+    QTest::newRow("button") << 15 << QFont::DemiBold;
+}
+
+void TestAppTheme::chineseTextHasRealGlyphs() {
+    QFETCH(int, pixelSize);
+    QFETCH(QFont::Weight, weight);
+    const QFont font = AppTheme::font(pixelSize, weight);
+    QCOMPARE(font.families().constFirst(), QStringLiteral("PingFang SC"));
+    const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
+    QVERIFY(raw.isValid());
+    for (const QChar c : QStringLiteral("柚米米工具首页解析返回积分中心"))
+        QVERIFY2(raw.supportsCharacter(c), qPrintable(raw.familyName() + QLatin1Char(' ') + c));
+}
+
+void TestAppTheme::iconStylesHaveTheirOwnFonts() {
+    QVERIFY(Icons::load());
+    const QString filled = Icons::family(QStringLiteral("history"));
+    QVERIFY(!filled.isEmpty());
+    QVERIFY(Icons::family(QStringLiteral("outlined:history")) != filled);
+    QVERIFY(Icons::family(QStringLiteral("round:history")) != filled);
+    QCOMPARE(Icons::glyph(QStringLiteral("round:history")),
+             Icons::glyph(QStringLiteral("history")));
+    // A drawn glyph leaves coloured pixels.
+    const QImage image = Icons::pixmap(QStringLiteral("outlined:history"), 20, Qt::red).toImage();
+    bool inked = false;
+    for (int y = 0; y < image.height() && !inked; ++y) {
+        for (int x = 0; x < image.width() && !inked; ++x)
+            inked = qAlpha(image.pixel(x, y)) > 128;
+    }
+    QVERIFY(inked);
+}
+
+void TestAppTheme::controlsTakeThemeColours() {
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    field->setGeometry(10, 10, 200, 48);
+    auto *outlined = new QPushButton(QStringLiteral("粘贴"), &window);
+    outlined->setProperty("variant", QStringLiteral("outlined"));
+    outlined->setGeometry(10, 70, 120, outlined->sizeHint().height());
+    window.resize(240, 140);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(outlined->sizeHint().height(), 48);
+    const QImage shot = window.grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    QCOMPARE(shot.pixelColor(QPoint(110, 33) * ratio).rgb(), QColor(0xFFF6F9).rgb());
+    QCOMPARE(shot.pixelColor(QPoint(70, 72) * ratio).rgb(), QColor(Qt::white).rgb());
+    QCOMPARE(window.palette().color(QPalette::Window).rgb(), QColor(0xF7F8FA).rgb());
+}
+
+QTEST_MAIN(TestAppTheme)
+#include "tst_app_theme.moc"
