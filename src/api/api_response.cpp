@@ -10,13 +10,7 @@ ApiResponse ApiResponse::fromJson(const JsonMap &map) {
 }
 
 std::optional<qint64> ApiResponse::_toInt(const JsonValue &value) {
-    if (!value.is_number() && !value.is_string())
-        return std::nullopt;
-    // The lenient reader applies the same rules; two different fallbacks tell "no number" apart.
-    const qint64 a = asInt(value, 0);
-    if (a != 0)
-        return a;
-    return asInt(value, 1) == 0 ? std::optional<qint64>(0) : std::nullopt;
+    return readWholeNumber(value);
 }
 
 ApiResponse ApiResponse::badFormat() {

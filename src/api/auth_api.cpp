@@ -4,50 +4,44 @@
 
 namespace {
 
-const QString platformName = QStringLiteral("windows");
-
 QCoro::Task<ApiResponse> post(QString path, FormFields fields) {
     return ApiClient::instance().request(std::move(path), QByteArray("POST"), std::move(fields),
                                          std::nullopt, false);
 }
 
+// One sign-in or registration: the fields, then the platform field, sent without the token.
+QCoro::Task<LoginResult> signInAt(QString path, FormFields fields, QString failText) {
+    fields.append({QStringLiteral("platform"), QStringLiteral("windows")});
+    const ApiResponse response = co_await post(std::move(path), std::move(fields));
+    co_return co_await AuthApi::_resolve(response, failText);
+}
+
 } // namespace
 
 QCoro::Task<LoginResult> AuthApi::login(QString deviceCode) {
-    FormFields fields;
-    fields.append({QStringLiteral("code"), deviceCode});
-    fields.append({QStringLiteral("platform"), platformName});
-    const ApiResponse response = co_await post(QStringLiteral("/mp.user/login"), fields);
-    co_return co_await _resolve(response, QStringLiteral("登录失败"));
+    return signInAt(QStringLiteral("/mp.user/login"), {{QStringLiteral("code"), deviceCode}},
+                    QStringLiteral("登录失败"));
 }
 
 QCoro::Task<LoginResult> AuthApi::loginByAccount(QString account, QString password) {
-    FormFields fields;
-    fields.append({QStringLiteral("account"), account});
-    fields.append({QStringLiteral("password"), password});
-    fields.append({QStringLiteral("platform"), platformName});
-    const ApiResponse response = co_await post(QStringLiteral("/mp.account/login"), fields);
-    co_return co_await _resolve(response, QStringLiteral("登录失败"));
+    return signInAt(QStringLiteral("/mp.account/login"),
+                    {{QStringLiteral("account"), account}, {QStringLiteral("password"), password}},
+                    QStringLiteral("登录失败"));
 }
 
 QCoro::Task<LoginResult> AuthApi::loginBySms(QString mobile, QString smsCode) {
-    FormFields fields;
-    fields.append({QStringLiteral("mobile"), mobile});
-    fields.append({QStringLiteral("sms_code"), smsCode});
-    fields.append({QStringLiteral("platform"), platformName});
-    const ApiResponse response = co_await post(QStringLiteral("/mp.account/smsLogin"), fields);
-    co_return co_await _resolve(response, QStringLiteral("登录失败"));
+    return signInAt(QStringLiteral("/mp.account/smsLogin"),
+                    {{QStringLiteral("mobile"), mobile}, {QStringLiteral("sms_code"), smsCode}},
+                    QStringLiteral("登录失败"));
 }
 
 QCoro::Task<LoginResult> AuthApi::registerAccount(QString mobile, QString password,
                                                   QString smsCode) {
-    FormFields fields;
-    fields.append({QStringLiteral("mobile"), mobile});
-    fields.append({QStringLiteral("sms_code"), smsCode});
-    fields.append({QStringLiteral("password"), password});
-    fields.append({QStringLiteral("platform"), platformName});
-    const ApiResponse response = co_await post(QStringLiteral("/mp.account/register"), fields);
-    co_return co_await _resolve(response, QStringLiteral("注册失败"));
+    return signInAt(QStringLiteral("/mp.account/register"),
+                    {{QStringLiteral("mobile"), mobile},
+                     {QStringLiteral("sms_code"), smsCode},
+                     {QStringLiteral("password"), password}},
+                    QStringLiteral("注册失败"));
 }
 
 QCoro::Task<QString> AuthApi::sendRegisterCode(QString mobile) {

@@ -1,16 +1,6 @@
 #include "platform/device_code.h"
 
-#include "api/persisted_value.h"
-
 #include <QUuid>
-
-QCoro::Task<std::optional<QString>> DeviceCodeStore::get() {
-    return persisted::deviceCode().get();
-}
-
-QCoro::Task<> DeviceCodeStore::set(QString value) {
-    return persisted::deviceCode().set(std::move(value));
-}
 
 QCoro::Task<QString> DeviceCode::get() {
     if (const auto stored = co_await DeviceCodeStore::get(); stored && !stored->isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/token_store.h"
+
 #include <optional>
 
 #include <QString>
@@ -7,10 +9,10 @@
 
 // The device code of this computer (credential storage, `veldo_device_code`). It is never
 // cleared.
-class DeviceCodeStore {
+class DeviceCodeStore : PersistedStore<&persisted::deviceCode> {
 public:
-    static QCoro::Task<std::optional<QString>> get();
-    static QCoro::Task<> set(QString value);
+    using PersistedStore::get;
+    using PersistedStore::set;
 };
 
 // The code that binds this computer to its guest account at the service.

@@ -3,6 +3,8 @@
 #include <exception>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 // The published state of a state holder: loading, data or error. Loading and error keep
 // the last value, and value() still yields it, so a refresh never blanks what is shown.
 template<typename T>
@@ -49,3 +51,28 @@ private:
     std::optional<T> m_value;
     std::exception_ptr m_error;
 };
+
+// How a computation ended: its value, or what it threw.
+template<typename T>
+struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+
+    // The state to publish after `current`: data with the value, or the error keeping the
+    // last value.
+    AsyncValue<T> applyTo(const AsyncValue<T> &current) const {
+        return error ? current.toError(error) : AsyncValue<T>::data(value);
+    }
+};
+
+// Waits for `task` and captures how it ended, never throwing.
+template<typename T>
+QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
+    Outcome<T> outcome;
+    try {
+        outcome.value = co_await task;
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}

@@ -37,16 +37,9 @@ QCoro::Task<> AuthController::build() {
     QPointer<AuthController> self(this);
     ApiClient::instance().setReloginHook([self] { return reloginThrough(self); });
     publish(m_state.toLoading());
-    std::optional<UserProfile> profile;
-    std::exception_ptr failure;
-    try {
-        profile = co_await startUp();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    publish(failure ? m_state.toError(failure) : AsyncValue<UserProfile>::data(profile));
+    const Outcome<UserProfile> outcome = co_await capture(startUp());
+    if (self)
+        publish(outcome.applyTo(m_state));
 }
 
 QCoro::Task<UserProfile> AuthController::startUp() {
@@ -101,15 +94,9 @@ QCoro::Task<QString> AuthController::relogin() {
 QCoro::Task<> AuthController::refresh() {
     QPointer<AuthController> self(this);
     publish(m_state.toLoading());
-    std::optional<UserProfile> profile;
-    std::exception_ptr failure;
-    try {
-        profile = co_await UserApi::info();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<UserProfile> outcome = co_await capture(UserApi::info());
     if (self)
-        publish(failure ? m_state.toError(failure) : AsyncValue<UserProfile>::data(profile));
+        publish(outcome.applyTo(m_state));
 }
 
 QCoro::Task<UserProfile> AuthController::login() {
@@ -120,15 +107,9 @@ QCoro::Task<UserProfile> AuthController::login() {
 QCoro::Task<> AuthController::loginAsGuest() {
     QPointer<AuthController> self(this);
     publish(m_state.toLoading());
-    std::optional<UserProfile> profile;
-    std::exception_ptr failure;
-    try {
-        profile = co_await login();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<UserProfile> outcome = co_await capture(login());
     if (self)
-        publish(failure ? m_state.toError(failure) : AsyncValue<UserProfile>::data(profile));
+        publish(outcome.applyTo(m_state));
 }
 
 QCoro::Task<std::optional<UserProfile>> AuthController::loginWithCredentials() {

@@ -14,16 +14,9 @@ void PointsConfigProvider::invalidate() {
 QCoro::Task<> PointsConfigProvider::build() {
     QPointer<PointsConfigProvider> self(this);
     publish(m_state.toLoading());
-    std::optional<PointsConfig> config;
-    std::exception_ptr failure;
-    try {
-        config = co_await UserApi::pointsConfig();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    publish(failure ? m_state.toError(failure) : AsyncValue<PointsConfig>::data(config));
+    const Outcome<PointsConfig> outcome = co_await capture(UserApi::pointsConfig());
+    if (self)
+        publish(outcome.applyTo(m_state));
 }
 
 void PointsConfigProvider::publish(AsyncValue<PointsConfig> next) {

@@ -195,11 +195,15 @@ QString asString(const JsonValue &value) {
 }
 
 qint64 asInt(const JsonValue &value, qint64 fallback) {
+    return readWholeNumber(value).value_or(fallback);
+}
+
+std::optional<qint64> readWholeNumber(const JsonValue &value) {
     if (value.is_number())
-        return wholeNumberOf(value).value_or(fallback);
+        return wholeNumberOf(value);
     if (value.is_string())
-        return parseWholeNumber(asString(value)).value_or(fallback);
-    return fallback;
+        return parseWholeNumber(asString(value));
+    return std::nullopt;
 }
 
 bool asBool(const JsonValue &value) {

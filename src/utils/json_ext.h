@@ -30,6 +30,9 @@ QString asString(const JsonValue &value);
 // decimal (or 0x hexadecimal) number with optional sign and surrounding white space.
 qint64 asInt(const JsonValue &value, qint64 fallback = 0);
 
+// The whole number asInt reads, or nothing where asInt falls back.
+std::optional<qint64> readWholeNumber(const JsonValue &value);
+
 // A flag: booleans unchanged, numbers true when not zero, texts true for "1", "true", "yes"
 // in any case; everything else false.
 bool asBool(const JsonValue &value);

@@ -2,6 +2,7 @@
 #include "store/points_config_provider.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSettings>
 
 // The session operations after start-up: sign-ins, registration, sign-out, return to guest,
@@ -16,7 +17,7 @@ private slots:
     void signOutClearsAndSignsInAsGuest();
     void toGuestLeavesTheToken();
     void failedRefreshKeepsTheLastProfile();
-    void settingsFileHoldsNoSecrets();
+    void secretsStayOutOfSettingsAndDebugOutput();
     void priceListIsFetchedOnceUntilInvalidated();
 };
 
@@ -189,13 +190,38 @@ void TestSession::failedRefreshKeepsTheLastProfile() {
     QCOMPARE(balanceOf(scope.auth()), 5);
 }
 
-void TestSession::settingsFileHoldsNoSecrets() {
+namespace {
+QStringList capturedMessages;
+// Everything the client process writes to the debug output, except the local service's own
+// HTTP server, which runs in this process but stands for the remote side.
+void captureMessage(QtMsgType, const QMessageLogContext &context, const QString &message) {
+    if (!QByteArray(context.category).startsWith("qt.httpserver"))
+        capturedMessages.append(message);
+}
+} // namespace
+
+void TestSession::secretsStayOutOfSettingsAndDebugOutput() {
     SessionFixture f;
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const QLoggingCategory::CategoryFilter previousFilter =
+        QLoggingCategory::installFilter([](QLoggingCategory *category) {
+            category->setEnabled(QtDebugMsg, true); // everything, Qt's own categories included
+        });
     ProviderScope scope;
     startAsGuest(scope);
+    waitTask(scope.account().signInBySms(f.mobile, QStringLiteral("123456")));
     waitTask(scope.account().signIn(f.account, f.password));
+    f.sim.service().expireAllTokens();
+    waitTask(scope.auth().refresh()); // a silent re-login with the saved password
+    QLoggingCategory::installFilter(previousFilter);
+    qInstallMessageHandler(previous);
+
     const QString token = f.stored(&TokenStore::get).value_or(QString());
     QVERIFY(!token.isEmpty());
+    const QString debugOutput = capturedMessages.join(u'\n');
+    for (const QString &secret : {token, f.password, f.deviceCode, QStringLiteral("123456")})
+        QVERIFY2(!debugOutput.contains(secret), qPrintable(debugOutput));
 
     const QSettings settings(QCoreApplication::applicationName(),
                              QCoreApplication::applicationName());
