@@ -4,6 +4,8 @@
 #include "client_fixture.h"
 #include "tls_endpoint.h"
 
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -21,6 +23,8 @@ private slots:
     void transportFailures();
     void closedPortAndRejectedCertificate_data();
     void closedPortAndRejectedCertificate();
+    void trustedHttpsNeverRedirectsToHttp_data();
+    void trustedHttpsNeverRedirectsToHttp();
     void headersAndForm();
     void unauthenticatedRequestNeverReloginsOrSendsToken();
     void burstOfRejectionsSharesOneRelogin_data();
@@ -154,6 +158,46 @@ void TestApiClient::closedPortAndRejectedCertificate() {
     QVERIFY(failure);
     QCOMPARE(failure->code, 0);
     QCOMPARE(failure->message, message);
+}
+
+void TestApiClient::trustedHttpsNeverRedirectsToHttp_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("failure"); // empty: success
+    QTest::newRow("answer over https") << "ok"
+                                       << "";
+    QTest::newRow("redirect to http is refused") << "redirect"
+                                                 << "服务异常（302）";
+}
+
+void TestApiClient::trustedHttpsNeverRedirectsToHttp() {
+    QFETCH(QString, answer);
+    QFETCH(QString, failure);
+    ClientFixture f;
+    TlsEndpoint tls;
+    QVERIFY(tls.isListening());
+    // Trust the endpoint's certificate for this test only; verification stays on.
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificate(tls.certificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(original); });
+
+    const QByteArray body = R"({"code":1,"msg":"","data":{}})";
+    if (answer == u"ok") {
+        tls.setAnswer("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    } else {
+        tls.setAnswer("HTTP/1.1 302 Found\r\nLocation: " + f.sim.apiBase().toUtf8() +
+                      "/mp.user/info\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    }
+    ApiClient client{QUrl(tls.origin() + QStringLiteral("/api")), ClientFixture::shortLimits()};
+    const auto result = failureOf(client.request(infoPath));
+    QCOMPARE(result.has_value(), !failure.isEmpty());
+    if (result) {
+        QCOMPARE(result->code, 0);
+        QCOMPARE(result->message, failure);
+    }
+    QCOMPARE(f.sim.service().requestCount(infoPath), 0); // nothing went out over http
 }
 
 void TestApiClient::headersAndForm() {

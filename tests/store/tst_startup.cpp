@@ -7,6 +7,7 @@ class TestStartup : public QObject {
 private slots:
     void startup_data();
     void startup();
+    void firstStartGeneratesTheDeviceCode();
 };
 
 void TestStartup::startup_data() {
@@ -104,6 +105,29 @@ void TestStartup::startup() {
         QVERIFY(tokenAfter != previousToken);
     for (const auto &request : f.sim.service().requests(QStringLiteral("/mp.user/login")))
         QCOMPARE(request.formValue(QStringLiteral("code")), f.deviceCode);
+}
+
+void TestStartup::firstStartGeneratesTheDeviceCode() {
+    SessionFixture f;
+    waitTask(persisted::deviceCode().clear()); // nothing stored at all
+    persisted::forgetMemoryCopies();
+
+    ProviderScope scope;
+    AuthController &auth = scope.auth();
+    AccountController &account = scope.account();
+    QTRY_VERIFY(!auth.state().isLoading() && !account.state().isLoading());
+    QVERIFY(!auth.state().hasError());
+    QCOMPARE(account.state().value(), std::nullopt);
+
+    const std::optional<QString> code = f.stored(&DeviceCodeStore::get);
+    QVERIFY(code);
+    QCOMPARE(code->size(), 32);
+    QVERIFY(*code != f.deviceCode);
+    QCOMPARE(balanceOf(auth), f.sim.service().balance(*code)); // the new guest's
+    QVERIFY(f.stored(&TokenStore::get));
+    const auto logins = f.sim.service().requests(QStringLiteral("/mp.user/login"));
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins[0].formValue(QStringLiteral("code")), *code);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

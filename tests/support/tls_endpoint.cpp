@@ -1,11 +1,14 @@
 #include "tls_endpoint.h"
 
+#include <memory>
+
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslSocket>
 
 namespace {
 
@@ -32,11 +35,30 @@ TlsEndpoint::TlsEndpoint() {
         return;
 
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(QSslCertificate(readFile(certPath), QSsl::Pem));
+    m_certificate = QSslCertificate(readFile(certPath), QSsl::Pem);
+    config.setLocalCertificate(m_certificate);
     config.setPrivateKey(QSslKey(readFile(keyPath), QSsl::Rsa, QSsl::Pem));
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_server.setSslConfiguration(config);
+    QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, &m_server, [this] {
+        while (m_server.hasPendingConnections())
+            serve(qobject_cast<QSslSocket *>(m_server.nextPendingConnection()));
+    });
     m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+void TlsEndpoint::serve(QSslSocket *socket) {
+    if (!socket)
+        return;
+    auto request = std::make_shared<QByteArray>();
+    QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, request] {
+        request->append(socket->readAll());
+        if (!request->contains("\r\n\r\n"))
+            return;
+        socket->write(m_answer);
+        socket->disconnectFromHost();
+    });
+    QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
 }
 
 QString TlsEndpoint::origin() const {
