@@ -1,5 +1,6 @@
 #include "widgets/navigator.h"
 
+#include <QApplication>
 #include <QStackedLayout>
 #include <qcoro/qcorosignal.h>
 
@@ -20,6 +21,8 @@ public:
     }
 
     QPointer<QWidget> page;
+    // Where the keyboard focus was when the page was pushed; it goes back there on pop.
+    QPointer<QWidget> focusBefore;
 
 signals:
     void finished(const QVariant &result);
@@ -57,6 +60,7 @@ Navigator *Navigator::of(const QWidget *widget) {
 
 QCoro::Task<QVariant> Navigator::push(QWidget *page) {
     auto *route = new Route(page, this);
+    route->focusBefore = QApplication::focusWidget();
     m_routes.append(route);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
@@ -76,6 +80,8 @@ bool Navigator::pop(const QVariant &result) {
         route->page->deleteLater();
     }
     m_stack->setCurrentIndex(m_stack->count() - 1);
+    if (route->focusBefore && route->focusBefore->isVisible())
+        route->focusBefore->setFocus(Qt::OtherFocusReason);
     emit stackChanged();
     route->finish(result);
     route->deleteLater();

@@ -4,6 +4,7 @@
 #include "widgets/navigator.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -95,6 +96,8 @@ void TestAppShell::tappingSelectedTileChangesNothing() {
 
 void TestAppShell::pushedPageCoversShellAndBackReturns() {
     QTest::mouseClick(tile(4), Qt::LeftButton);
+    auto *field = m_window->shell()->page(4)->findChild<QLineEdit *>();
+    field->setFocus();
     for (int i = 0; i < AppShell::pageCount(); ++i)
         QVERIFY(!backButton(m_window->shell()->page(i))->isVisible());
 
@@ -115,6 +118,7 @@ void TestAppShell::pushedPageCoversShellAndBackReturns() {
     QCOMPARE(m_window->shell()->currentIndex(), 4);
     QVERIFY(m_window->shell()->page(4)->isVisible());
     QVERIFY(!backButton(m_window->shell()->page(4))->isVisible());
+    QCOMPARE(QApplication::focusWidget(), field);
     QTRY_VERIFY(pushed.isNull());
     QCOMPARE(m_window->navigator()->depth(), 1);
 }
