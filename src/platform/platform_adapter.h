@@ -1,1 +1,46 @@
 #pragma once
+
+#include "platform/download_client.h"
+
+#include <functional>
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+// The one way the rest of the client reaches the desktop: the clipboard, the file manager
+// and downloads to disk. Pages use the shared instance `platform()` (platform_factory.h).
+class PlatformAdapter {
+public:
+    virtual ~PlatformAdapter();
+
+    // The platform's name as shown on the mine page ("windows", "linux").
+    virtual QString platformName() const = 0;
+
+    // The clipboard's plain text, trimmed; the empty text when it holds no text.
+    QCoro::Task<QString> getClipboard();
+    // Puts `text` on the clipboard.
+    QCoro::Task<void> setClipboard(QString text);
+
+    // Downloads `url` into `fileName` (already made safe) inside `directory` and returns the
+    // saved file's full path. Asks for a directory when `directory` is empty; throws
+    // SaveFailure ("已取消保存" when that choice is cancelled, else what went wrong).
+    QCoro::Task<QString> saveFile(QString fileName, DownloadProgress onProgress, QString directory,
+                                  QString url);
+
+    // Shows the file at `path` selected in the file manager. Never fails.
+    virtual QCoro::Task<void> revealInFolder(QString path) = 0;
+
+    // Where a file named `fileName` in `directory` is written.
+    virtual QString targetPath(const QString &directory, const QString &fileName) const = 0;
+
+    // Tests replace the system clipboard with their own; empty functions restore it.
+    using ClipboardReader = std::function<QString()>;
+    using ClipboardWriter = std::function<void(const QString &)>;
+    static void setClipboardAccess(ClipboardReader read, ClipboardWriter write);
+
+protected:
+    explicit PlatformAdapter(DownloadLimits limits = {});
+
+private:
+    DownloadClient m_downloadClient;
+};

@@ -1,1 +1,23 @@
 #pragma once
+
+#include "platform/platform_adapter.h"
+
+#include <QStringList>
+
+// The adapter of the Windows build. Its path rule and explorer's arguments are plain
+// functions, so they are the same on every build.
+class WindowsAdapter : public PlatformAdapter {
+public:
+    explicit WindowsAdapter(DownloadLimits limits = {});
+
+    QString platformName() const override;
+    // `directory`, one backslash and `fileName`, joined with nothing else.
+    QString targetPath(const QString &directory, const QString &fileName) const override;
+    // Starts explorer with the file selected and waits for it; a failure to start it only
+    // goes to the debug output.
+    QCoro::Task<void> revealInFolder(QString path) override;
+
+    // The program started to reveal a file and its arguments.
+    static QString explorerProgram();
+    static QStringList explorerArguments(const QString &path);
+};

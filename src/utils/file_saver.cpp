@@ -1,1 +1,203 @@
 #include "utils/file_saver.h"
+
+#include "platform/directory_chooser.h"
+#include "platform/platform_factory.h"
+#include "utils/file_check.h"
+#include "widgets/snack_bar.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qsizetype longestName = 60;
+constexpr qsizetype longestExtension = 5;
+
+bool isReplaced(QChar c) {
+    static constexpr std::array<char16_t, 12> replaced{u'\\', u'/', u':', u'*',  u'?',  u'"',
+                                                       u'<',  u'>', u'|', u'\r', u'\n', u'\t'};
+    return std::find(replaced.begin(), replaced.end(), c.unicode()) != replaced.end();
+}
+
+// The Unicode White_Space set and the byte order mark.
+bool isWhiteSpace(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680 ||
+           (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F ||
+           u == 0x205F || u == 0x3000 || u == 0xFEFF;
+}
+
+QString trimmedWhiteSpace(const QString &text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isWhiteSpace(text.at(begin)))
+        ++begin;
+    while (end > begin && isWhiteSpace(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Where the extension of `text` starts: its last dot, when that dot is neither the first
+// nor the last character and the lower-cased tail is short enough to be an extension.
+// -1 when there is no such extension.
+qsizetype extensionStart(const QString &text) {
+    const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == text.size() - 1)
+        return -1;
+    return text.mid(dot).toLower().size() <= longestExtension ? dot : -1;
+}
+
+} // namespace
+
+QString sanitizeFileName(const QString &name, const QString &ext) {
+    QString result = name;
+    for (QChar &c : result) {
+        if (isReplaced(c))
+            c = QLatin1Char('_');
+    }
+    result = trimmedWhiteSpace(result);
+    if (result.isEmpty())
+        result = QStringLiteral("veldo_") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    else if (result.size() > longestName)
+        result.truncate(longestName);
+    if (!ext.isEmpty() && !result.endsWith(ext))
+        result += ext;
+    return result;
+}
+
+QString safeFileName(const QString &name) {
+    const qsizetype dot = extensionStart(name);
+    if (dot < 0)
+        return sanitizeFileName(name);
+    return sanitizeFileName(name.left(dot), name.mid(dot).toLower());
+}
+
+QString extensionOf(const QString &url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString path = parsed.isValid() ? parsed.path(QUrl::FullyEncoded) : QString();
+    const qsizetype dot = extensionStart(path);
+    return dot < 0 ? QString() : path.mid(dot).toLower();
+}
+
+QString videoExtOf(const QString &url) {
+    static const QStringList accepted{QStringLiteral(".mp4"), QStringLiteral(".mov"),
+                                      QStringLiteral(".m4v"), QStringLiteral(".webm"),
+                                      QStringLiteral(".mkv"), QStringLiteral(".3gp")};
+    const QString ext = extensionOf(url);
+    return accepted.contains(ext) ? ext : QStringLiteral(".mp4");
+}
+
+namespace {
+
+// The modal dialog that follows one download: an indeterminate bar and "准备中…" until the
+// answer states its size, then the share received as a filled bar and a rounded percentage.
+// It has no buttons and cannot be closed by the user; the save closes it when it ends.
+class DownloadProgressDialog : public QDialog {
+public:
+    explicit DownloadProgressDialog(QWidget *window)
+        : QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+        setObjectName(QStringLiteral("downloadProgressDialog"));
+        setWindowTitle(QStringLiteral("下载中"));
+        setMinimumWidth(360);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 20, 24, 20);
+        m_bar = new QProgressBar(this);
+        m_bar->setObjectName(QStringLiteral("downloadProgressBar"));
+        m_bar->setTextVisible(false);
+        m_text = new QLabel(this);
+        m_text->setObjectName(QStringLiteral("downloadProgressText"));
+        m_text->setAlignment(Qt::AlignCenter);
+        layout->addWidget(m_bar);
+        layout->addSpacing(12);
+        layout->addWidget(m_text);
+        setProgress(std::nullopt);
+    }
+
+    // `progress`: nothing while no size is known, else a share from 0.0 to 1.0.
+    void setProgress(std::optional<double> progress) {
+        if (!progress) {
+            m_bar->setRange(0, 0);
+            m_text->setText(QStringLiteral("准备中…"));
+            return;
+        }
+        m_bar->setRange(0, barSteps);
+        m_bar->setValue(int(std::lround(*progress * barSteps)));
+        m_text->setText(QString::number(std::lround(*progress * 100)) + QLatin1Char('%'));
+    }
+
+    void finish() {
+        m_finished = true;
+        accept();
+    }
+
+protected:
+    void reject() override {
+        if (m_finished)
+            QDialog::reject();
+    }
+    void closeEvent(QCloseEvent *event) override {
+        if (m_finished)
+            QDialog::closeEvent(event);
+        else
+            event->ignore();
+    }
+
+private:
+    static constexpr int barSteps = 1000;
+    QProgressBar *m_bar = nullptr;
+    QLabel *m_text = nullptr;
+    bool m_finished = false;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> saveFileWithDialog(QWidget *context, QString fileName,
+                                                       QString url) {
+    PlatformAdapter &adapter = platform();
+    const QPointer<QWidget> caller = context;
+    const QString directory = co_await chooseDirectory(context);
+    if (directory.isEmpty() || !caller)
+        co_return std::nullopt;
+
+    const QPointer<DownloadProgressDialog> dialog = new DownloadProgressDialog(caller->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+
+    std::optional<QString> saved;
+    QString failure;
+    try {
+        const auto onProgress = [dialog](qint64 received, qint64 total) {
+            if (total > 0 && dialog)
+                dialog->setProgress(std::clamp(double(received) / double(total), 0.0, 1.0));
+        };
+        saved = co_await adapter.saveFile(safeFileName(fileName), onProgress, directory, url);
+    } catch (const SaveFailure &error) {
+        failure = error.message();
+    } catch (const std::exception &error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    if (dialog)
+        dialog->finish();
+
+    if (!caller)
+        co_return saved;
+    if (!saved) {
+        showSnackBar(caller, QStringLiteral("保存失败：") + failure);
+        co_return std::nullopt;
+    }
+    const QString path = *saved;
+    showSnackBar(caller, QStringLiteral("已保存：") + QDir::toNativeSeparators(path),
+                 QStringLiteral("打开"), [path] { platform().revealInFolder(path); });
+    co_return saved;
+}

@@ -1,1 +1,32 @@
 #pragma once
+
+#include <optional>
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+// File-name rules: a work's title and a media address into a safe Windows file name.
+
+// `name` without the characters Windows refuses (each replaced by "_"), trimmed, cut to 60
+// UTF-16 code units, "veldo_<milliseconds>" when nothing is left; `ext` (with its dot)
+// appended unless the name already ends with it.
+QString sanitizeFileName(const QString &name, const QString &ext = {});
+
+// Splits a complete file name into base and extension (lower-cased, at most 5 characters
+// with the dot) and sanitises it.
+QString safeFileName(const QString &name);
+
+// The lower-case extension (dot included, at most 5 characters) of the last dot-part of the
+// address's path, or the empty text.
+QString extensionOf(const QString &url);
+
+// The address's own extension when it is a known video extension, otherwise ".mp4".
+QString videoExtOf(const QString &url);
+
+// Asks for a directory, downloads `url` into it as `fileName` behind a modal progress dialog
+// and tells the user how it went ("已保存：…" with "打开", or "保存失败：…"). Returns the saved
+// file's full path, or nothing when the user cancelled or the save failed.
+QCoro::Task<std::optional<QString>> saveFileWithDialog(QWidget *context, QString fileName,
+                                                       QString url);

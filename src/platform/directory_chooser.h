@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+// Opens the directory chooser over the window of `parent` (no initial directory, confirm
+// button "保存到此处") and waits for the user. Returns the chosen directory, or the empty
+// text when the user cancelled (or the window went away meanwhile).
+QCoro::Task<QString> chooseDirectory(QWidget *parent);
+
+// Tests answer the chooser themselves so that nothing modal blocks them: while a hook is set,
+// chooseDirectory returns its answer instead of opening a dialog. An empty hook restores the
+// real chooser.
+using DirectoryChooserHook = std::function<QString(QWidget *parent)>;
+void setDirectoryChooserHook(DirectoryChooserHook hook);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+class QIODevice;
+class QNetworkAccessManager;
+
+// Called after each chunk of a body has been written: bytes written so far and the answer's
+// declared length (0 or less when it states none or is sent compressed).
+using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
+
+struct DownloadLimits {
+    // Longest wait for a connection (and the request sent) to each host of the answer.
+    std::chrono::milliseconds connectTimeout = std::chrono::seconds(20);
+    // Longest wait for the next data of an answer once the request is sent.
+    std::chrono::milliseconds receiveTimeout = std::chrono::seconds(300);
+    int maxRedirects = 5;
+};
+
+// The HTTP client that downloads media to disk. Sends "User-Agent: veldo-client" and the
+// Douyin home page as `referer`, follows at most `maxRedirects` redirects (never from https
+// to http, never to another scheme) and streams the body to a device chunk by chunk with a
+// bounded read buffer, so a body of any size never sits in memory.
+class DownloadClient {
+public:
+    explicit DownloadClient(DownloadLimits limits = {});
+    ~DownloadClient();
+    DownloadClient(const DownloadClient &) = delete;
+    DownloadClient &operator=(const DownloadClient &) = delete;
+
+    const DownloadLimits &limits() const { return m_limits; }
+
+    // Writes the body of `url` (http or https) to `file`, which is open for writing.
+    // Throws SaveFailure with a description of what went wrong (no connection, stalled data,
+    // broken connection, a status outside 200-299, a redirect refused, a failed write).
+    QCoro::Task<void> download(QUrl url, QIODevice *file, DownloadProgress onProgress);
+
+    // True for the addresses this client downloads: absolute http and https addresses.
+    static bool isDownloadable(const QUrl &url);
+
+private:
+    DownloadLimits m_limits;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};

@@ -1,0 +1,192 @@
+#include "utils/file_saver.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+// The file-name rules that turn a work's title and a media address into a safe file name.
+class TestFileNames : public QObject {
+    Q_OBJECT
+private slots:
+    void sanitizeFileName_data();
+    void sanitizeFileName();
+    void fallbackWhenNothingIsLeft_data();
+    void fallbackWhenNothingIsLeft();
+    void safeFileName_data();
+    void safeFileName();
+    void extensionOf_data();
+    void extensionOf();
+    void videoExtOf_data();
+    void videoExtOf();
+};
+
+void TestFileNames::sanitizeFileName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("expected");
+
+    const QString sixty(60, QLatin1Char('x'));
+    QTest::newRow("forbidden characters") << "a/b:c?"
+                                          << ".mp4"
+                                          << "a_b_c_.mp4";
+    QTest::newRow("every replaced character, one for one")
+        << QStringLiteral("\\/:*?\"<>|\r\n\t") << "" << QString(12, QLatin1Char('_'));
+    QTest::newRow("line feeds become underscores, not the fallback") << "\n\n\n"
+                                                                     << ".mp4"
+                                                                     << "___.mp4";
+    QTest::newRow("a tab at the end is replaced before trimming") << " a\t"
+                                                                  << ""
+                                                                  << "a_";
+    QTest::newRow("Unicode white space and BOM trimmed")
+        << QStringLiteral("\u3000\u00A0\uFEFF 标题 \u2003\u3000") << ".mp3"
+        << "标题.mp3";
+    QTest::newRow("white space inside kept") << "a \u3000b"
+                                             << ""
+                                             << "a \u3000b";
+    QTest::newRow("60 units stay whole") << sixty << ".mp4" << sixty + ".mp4";
+    QTest::newRow("61 units cut to 60") << sixty + "y"
+                                        << ".mp4" << sixty + ".mp4";
+    QTest::newRow("cut counts UTF-16 units")
+        << QString(59, QLatin1Char('x')) + QStringLiteral("标题") << ""
+        << QString(59, QLatin1Char('x')) + QStringLiteral("标");
+    QTest::newRow("the cut is not trimmed again")
+        << QString(59, QLatin1Char('x')) + " yy"
+        << ".mp4" << QString(59, QLatin1Char('x')) + " .mp4";
+    QTest::newRow("already ends with ext") << "clip.mp4"
+                                           << ".mp4"
+                                           << "clip.mp4";
+    QTest::newRow("ext compared case-sensitively") << "CLIP.MP4"
+                                                   << ".mp4"
+                                                   << "CLIP.MP4.mp4";
+    QTest::newRow("no ext") << "作品"
+                            << ""
+                            << "作品";
+}
+
+void TestFileNames::sanitizeFileName() {
+    QFETCH(QString, name);
+    QFETCH(QString, ext);
+    QFETCH(QString, expected);
+    QCOMPARE(::sanitizeFileName(name, ext), expected);
+}
+
+void TestFileNames::fallbackWhenNothingIsLeft_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("only spaces") << "   "
+                                 << ".mp4"
+                                 << ".mp4";
+    QTest::newRow("only Unicode white space")
+        << QStringLiteral("\u00A0\u3000\uFEFF\u2028\u0085") << ".mp3"
+        << ".mp3";
+}
+
+void TestFileNames::fallbackWhenNothingIsLeft() {
+    QFETCH(QString, name);
+    QFETCH(QString, ext);
+    QFETCH(QString, suffix);
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const QString result = ::sanitizeFileName(name, ext);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+    static const QRegularExpression pattern(QStringLiteral("^veldo_(\\d{13})(.*)$"));
+    const auto match = pattern.match(result);
+    QVERIFY2(match.hasMatch(), qPrintable(result));
+    QCOMPARE(match.captured(2), suffix);
+    const qint64 stamp = match.captured(1).toLongLong();
+    QVERIFY(stamp >= before && stamp <= after);
+}
+
+void TestFileNames::safeFileName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("extension lower-cased") << "clip.MP4"
+                                           << "clip.mp4";
+    QTest::newRow("dot first") << ".hidden"
+                               << ".hidden";
+    QTest::newRow("dot last") << "name."
+                              << "name.";
+    QTest::newRow("tail too long to be an extension") << "report.document"
+                                                      << "report.document";
+    QTest::newRow("five characters with the dot") << "clip.WEBM"
+                                                  << "clip.webm";
+    QTest::newRow("second pass leaves a sanitised name") << "CLIP.MP4.mp4"
+                                                         << "CLIP.MP4.mp4";
+    QTest::newRow("base sanitised") << "a/b?.MP3"
+                                    << "a_b_.mp3";
+    QTest::newRow("base left ending in white space is trimmed")
+        << QString(59, QLatin1Char('x')) + " .mp4" << QString(59, QLatin1Char('x')) + ".mp4";
+    QTest::newRow("no dot") << "a:b"
+                            << "a_b";
+}
+
+void TestFileNames::safeFileName() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(::safeFileName(name), expected);
+}
+
+void TestFileNames::extensionOf_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("upper case with a query") << "https://cdn.example.com/v/abc.MP4?x=1.jpeg"
+                                             << ".mp4";
+    QTest::newRow("fragment ignored") << "https://cdn.example.com/a.webm#t=1.5"
+                                      << ".webm";
+    QTest::newRow("no dot in the path") << "https://www.example.com/video/play?id=1.mp4"
+                                        << "";
+    QTest::newRow("not an address") << "not an address.mp4"
+                                    << "";
+    QTest::newRow("dot in an earlier segment counts") << "https://e.com/a.b/c"
+                                                      << ".b/c";
+    QTest::newRow("tail longer than five") << "https://e.com/clip.mpeg4"
+                                           << "";
+    QTest::newRow("dot last") << "https://e.com/clip."
+                              << "";
+    QTest::newRow("encoded path") << "https://e.com/%E4%BD%A0.mp3"
+                                  << ".mp3";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestFileNames::extensionOf() {
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    QCOMPARE(::extensionOf(url), expected);
+}
+
+void TestFileNames::videoExtOf_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("MOV") << "https://e.com/v/a.MOV?sig=1"
+                         << ".mov";
+    QTest::newRow("webm") << "https://e.com/a.webm"
+                          << ".webm";
+    QTest::newRow("3gp") << "https://e.com/a.3GP"
+                         << ".3gp";
+    QTest::newRow("m4v") << "https://e.com/a.m4v"
+                         << ".m4v";
+    QTest::newRow("mkv") << "https://e.com/a.mkv"
+                         << ".mkv";
+    QTest::newRow("audio extension") << "https://e.com/a.m4a"
+                                     << ".mp4";
+    QTest::newRow("no extension") << "https://e.com/play/video"
+                                  << ".mp4";
+}
+
+void TestFileNames::videoExtOf() {
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    QCOMPARE(::videoExtOf(url), expected);
+}
+
+QTEST_GUILESS_MAIN(TestFileNames)
+#include "tst_file_names.moc"
