@@ -139,10 +139,12 @@ void TestAppShell::popHandsResultToAwaitingCaller() {
     auto *lower = new PlaceholderPage(QStringLiteral("积分中心"));
     auto ignored = navigator->push(lower);
     auto *upper = new PlaceholderPage(QStringLiteral("登录"));
-    auto caller = [&]() -> QCoro::Task<> {
+    // The coroutine refers to the lambda's captures, so the lambda outlives it.
+    auto awaitPush = [&]() -> QCoro::Task<> {
         received = co_await navigator->push(upper);
         resumed = true;
-    }();
+    };
+    auto caller = awaitPush();
     QCOMPARE(navigator->depth(), 3);
     QVERIFY(navigator->hasPageBelow(upper));
     QVERIFY(!resumed);
@@ -155,16 +157,21 @@ void TestAppShell::popHandsResultToAwaitingCaller() {
     QCOMPARE(received, result);
     QCOMPARE(navigator->top(), lower);
     QVERIFY(backButton(lower)->isVisible());
+
+    // Nothing is left waiting once the test ends.
+    navigator->pop();
+    QTRY_VERIFY(ignored.isReady());
 }
 
 void TestAppShell::awaitingCallerResumesWhenWindowGoes() {
     bool resumed = false;
     QVariant received = QStringLiteral("untouched");
-    auto caller = [&]() -> QCoro::Task<> {
+    auto awaitPush = [&]() -> QCoro::Task<> {
         received =
             co_await m_window->navigator()->push(new PlaceholderPage(QStringLiteral("登录")));
         resumed = true;
-    }();
+    };
+    auto caller = awaitPush();
     delete m_window;
     m_window = nullptr;
     QTRY_VERIFY(resumed);

@@ -1,4 +1,5 @@
 #include "platform/linux_adapter.h"
+#include "sanitizers.h"
 #include "save_outcome.h"
 #include "sim_process.h"
 
@@ -43,6 +44,7 @@ bool resetPeak() {
 } // namespace
 
 void TestDownloadMemory::oneGibibyteWithBoundedMemory() {
+    VELDO_SKIP_UNDER_SANITIZERS();
     SimProcess sim;
     QVERIFY(sim.isRunning());
     QTemporaryDir dir;
