@@ -2,8 +2,7 @@
 
 #include "api/token_store.h"
 #include "utils/build_config.h"
-
-#include <memory>
+#include "utils/web_address.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -210,10 +209,9 @@ QCoro::Task<ApiResponse> ApiClient::_send(QString path, bool auth, std::optional
 
     const QByteArray verb = method.toUpper();
     const QByteArray body = data ? encodeFields(*data) : QByteArray();
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        verb == "GET" && !data ? m_http->get(request)
-                               : m_http->sendCustomRequest(request, verb, body),
-        [](QNetworkReply *r) { r->deleteLater(); });
+    const ReplyHandle reply(verb == "GET" && !data
+                                ? m_http->get(request)
+                                : m_http->sendCustomRequest(request, verb, body));
     ReplyDeadline deadline(reply.get(), m_limits);
     co_await qCoro(reply.get()).waitForFinished();
 

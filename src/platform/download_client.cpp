@@ -1,6 +1,7 @@
 #include "platform/download_client.h"
 
 #include "utils/file_check.h"
+#include "utils/web_address.h"
 
 #include <optional>
 
@@ -89,7 +90,7 @@ private:
 
     void onRedirected(const QUrl &target) {
         const QUrl from = m_reply->url();
-        if (!DownloadClient::isDownloadable(target)) {
+        if (!isWebAddress(target)) {
             fail(QStringLiteral("服务器重定向到了不支持的地址"));
             return;
         }
@@ -204,10 +205,6 @@ private:
     std::optional<QString> m_failure;
 };
 
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
 } // namespace
 
 DownloadClient::DownloadClient(DownloadLimits limits)
@@ -216,14 +213,8 @@ DownloadClient::DownloadClient(DownloadLimits limits)
 
 DownloadClient::~DownloadClient() = default;
 
-bool DownloadClient::isDownloadable(const QUrl &url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 QCoro::Task<void> DownloadClient::download(QUrl url, QIODevice *file, DownloadProgress onProgress) {
-    if (!isDownloadable(url))
+    if (!isWebAddress(url))
         throw SaveFailure(QStringLiteral("只能下载 http 或 https 地址"));
 
     QNetworkRequest request(url);
@@ -235,7 +226,7 @@ QCoro::Task<void> DownloadClient::download(QUrl url, QIODevice *file, DownloadPr
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(m_limits.maxRedirects);
 
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
+    const ReplyHandle reply(m_network->get(request));
     reply->setReadBufferSize(readBufferSize);
     Transfer transfer(reply.get(), file, std::move(onProgress), m_limits);
     while (!reply->isFinished())

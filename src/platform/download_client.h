@@ -41,9 +41,6 @@ public:
     // broken connection, a status outside 200-299, a redirect refused, a failed write).
     QCoro::Task<void> download(QUrl url, QIODevice *file, DownloadProgress onProgress);
 
-    // True for the addresses this client downloads: absolute http and https addresses.
-    static bool isDownloadable(const QUrl &url);
-
 private:
     DownloadLimits m_limits;
     std::unique_ptr<QNetworkAccessManager> m_network;

@@ -1,6 +1,7 @@
 #include "platform/file_download.h"
 
 #include "utils/file_check.h"
+#include "utils/web_address.h"
 
 #include <filesystem>
 #include <system_error>
@@ -66,7 +67,7 @@ private:
 QCoro::Task<QString> downloadToFile(DownloadClient &client, QString url, QString targetPath,
                                     DownloadProgress onProgress) {
     const QUrl address(url);
-    if (!DownloadClient::isDownloadable(address))
+    if (!isWebAddress(address))
         throw SaveFailure(QStringLiteral("只能下载 http 或 https 地址"));
 
     const QFileInfo target(targetPath);

@@ -1,8 +1,7 @@
 #include "widgets/image_cache.h"
 
 #include "utils/log.h"
-
-#include <memory>
+#include "utils/web_address.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -24,10 +23,6 @@ QString keyOf(const QUrl &url) {
     return url.toString(QUrl::FullyEncoded);
 }
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
 } // namespace
 
 ImageCache &ImageCache::shared() {
@@ -41,12 +36,6 @@ ImageCache &ImageCache::shared() {
 ImageCache::ImageCache(QObject *parent)
     : QObject(parent)
     , m_memory(memoryBudgetKb) {}
-
-bool ImageCache::isFetchable(const QUrl &url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 bool ImageCache::isInMemory(const QUrl &url) const {
     return m_memory.contains(keyOf(url));
@@ -69,7 +58,7 @@ void ImageCache::_remember(const QString &key, const QImage &image) {
 }
 
 QCoro::Task<QImage> ImageCache::load(QUrl url) {
-    if (!isFetchable(url))
+    if (!isWebAddress(url))
         co_return QImage();
     const QString key = keyOf(url);
     if (const QImage *image = m_memory.object(key))
@@ -86,7 +75,7 @@ QCoro::Task<QImage> ImageCache::load(QUrl url) {
 
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network.get(request));
+    ReplyHandle reply(m_network.get(request));
     QPointer<ImageCache> self(this);
     co_await reply.get();
     if (!self)

@@ -27,8 +27,6 @@ public:
     // Where the disk copy of `url` lives.
     QString diskPath(const QUrl &url) const;
 
-    static bool isFetchable(const QUrl &url);
-
 private:
     explicit ImageCache(QObject *parent = nullptr);
     void _remember(const QString &key, const QImage &image);

@@ -1,5 +1,6 @@
 #include "widgets/network_image.h"
 
+#include "utils/web_address.h"
 #include "widgets/image_cache.h"
 
 #include <QPainter>
@@ -18,7 +19,7 @@ void NetworkImage::setUrl(const QString &url) {
     m_scaled = QPixmap();
     const int generation = ++m_generation;
     const QUrl address(url);
-    if (url.isEmpty() || !ImageCache::isFetchable(address)) {
+    if (url.isEmpty() || !isWebAddress(address)) {
         _setState(url.isEmpty() ? State::Empty : State::Failed);
         return;
     }
