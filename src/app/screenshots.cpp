@@ -1,5 +1,7 @@
 // Renders the real window to PNG files: every page of the shell, pages pushed over the
-// shell, and messages, at each window size. Usage: veldo-screenshots <folder>
+// shell, and messages, at each window size.
+// Usage: veldo-screenshots <folder> [<api base address>]
+#include "api/api_client.h"
 #include "app/veldo_app.h"
 #include "pages/app_shell.h"
 #include "pages/placeholder_page.h"
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -98,11 +101,19 @@ const QList<std::pair<QString, std::function<QWidget *()>>> &pushedPages() {
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: veldo-screenshots <folder>\n");
+        std::fprintf(stderr, "usage: veldo-screenshots <folder> [<api base address>]\n");
         return 2;
     }
+    QCoreApplication::setOrganizationName(QStringLiteral("Veldo"));
+    QCoreApplication::setApplicationName(QStringLiteral("veldo"));
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
+    // The renders talk to a local service of their own when one is given.
+    std::unique_ptr<ApiClient> client;
+    if (argc > 2) {
+        client = std::make_unique<ApiClient>(QUrl(QString::fromLocal8Bit(argv[2])));
+        ApiClient::installInstance(client.get());
+    }
 
     VeldoApp window;
     window.prepareWindow();

@@ -2,6 +2,7 @@
 
 #include "store/auth_provider.h"
 #include "store/points_config_provider.h"
+#include "store/tool_activity.h"
 
 ProviderScope::ProviderScope(QObject *parent)
     : QObject(parent) {}
@@ -30,4 +31,10 @@ PointsConfigProvider &ProviderScope::pointsConfig() {
         m_pointsConfig->invalidate();
     }
     return *m_pointsConfig;
+}
+
+ToolActivity &ProviderScope::toolActivity() {
+    if (!m_toolActivity)
+        m_toolActivity = new ToolActivity(this);
+    return *m_toolActivity;
 }
