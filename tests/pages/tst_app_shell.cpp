@@ -95,8 +95,9 @@ void TestAppShell::tappingSelectedTileChangesNothing() {
 }
 
 void TestAppShell::pushedPageCoversShellAndBackReturns() {
-    QTest::mouseClick(tile(4), Qt::LeftButton);
-    auto *field = m_window->shell()->page(4)->findChild<QLineEdit *>();
+    QTest::mouseClick(tile(5), Qt::LeftButton);
+    auto *field = m_window->shell()->page(5)->findChild<QAbstractButton *>(
+        QStringLiteral("mineRefresh"));
     field->setFocus();
     for (int i = 0; i < AppShell::pageCount(); ++i)
         QVERIFY(!backButton(m_window->shell()->page(i))->isVisible());
@@ -115,9 +116,9 @@ void TestAppShell::pushedPageCoversShellAndBackReturns() {
 
     QTest::mouseClick(backButton(pushed), Qt::LeftButton);
     QVERIFY(m_window->shell()->isVisible());
-    QCOMPARE(m_window->shell()->currentIndex(), 4);
-    QVERIFY(m_window->shell()->page(4)->isVisible());
-    QVERIFY(!backButton(m_window->shell()->page(4))->isVisible());
+    QCOMPARE(m_window->shell()->currentIndex(), 5);
+    QVERIFY(m_window->shell()->page(5)->isVisible());
+    QVERIFY(!backButton(m_window->shell()->page(5))->isVisible());
     QCOMPARE(QApplication::focusWidget(), field);
     QTRY_VERIFY(pushed.isNull());
     QCOMPARE(m_window->navigator()->depth(), 1);
