@@ -96,8 +96,8 @@ void TestAppShell::tappingSelectedTileChangesNothing() {
 
 void TestAppShell::pushedPageCoversShellAndBackReturns() {
     QTest::mouseClick(tile(5), Qt::LeftButton);
-    auto *field = m_window->shell()->page(5)->findChild<QAbstractButton *>(
-        QStringLiteral("mineRefresh"));
+    auto *field =
+        m_window->shell()->page(5)->findChild<QAbstractButton *>(QStringLiteral("mineRefresh"));
     field->setFocus();
     for (int i = 0; i < AppShell::pageCount(); ++i)
         QVERIFY(!backButton(m_window->shell()->page(i))->isVisible());
@@ -127,13 +127,17 @@ void TestAppShell::pushedPageCoversShellAndBackReturns() {
 void TestAppShell::popHandsResultToAwaitingCaller_data() {
     QTest::addColumn<QVariant>("result");
     QTest::addColumn<bool>("byBackButton");
-    QTest::newRow("pop with result") << QVariant(QStringLiteral("signed-in")) << false;
-    QTest::newRow("back without result") << QVariant() << true;
+    QTest::addColumn<bool>("deferredDeletesFirst");
+    QTest::newRow("pop with result") << QVariant(QStringLiteral("signed-in")) << false << false;
+    QTest::newRow("back without result") << QVariant() << true << false;
+    // QTest::qWait runs the deferred deletes on their own, before other posted events.
+    QTest::newRow("deferred deletes first") << QVariant(true) << false << true;
 }
 
 void TestAppShell::popHandsResultToAwaitingCaller() {
     QFETCH(QVariant, result);
     QFETCH(bool, byBackButton);
+    QFETCH(bool, deferredDeletesFirst);
     Navigator *navigator = m_window->navigator();
     bool resumed = false;
     QVariant received;
@@ -154,6 +158,8 @@ void TestAppShell::popHandsResultToAwaitingCaller() {
         QTest::mouseClick(backButton(upper), Qt::LeftButton);
     else
         navigator->pop(result);
+    if (deferredDeletesFirst)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(resumed);
     QCOMPARE(received, result);
     QCOMPARE(navigator->top(), lower);
