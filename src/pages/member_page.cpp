@@ -113,13 +113,17 @@ MemberPage::MemberPage(ProviderScope &scope, QWidget *parent)
     scroll->setWidget(content);
     setBody(scroll);
 
-    connect(&m_scope.auth(), &AuthController::changed, this, &MemberPage::_redraw);
-    connect(&m_scope.pointsConfig(), &PointsConfigProvider::changed, this, &MemberPage::_redraw);
-    _redraw();
+    // Each part follows its own state holder, so a new balance leaves the rows (and the
+    // keyboard focus on them) alone.
+    connect(&m_scope.auth(), &AuthController::changed, this,
+            [this] { m_balance->setBalanceText(_balanceText()); });
+    connect(&m_scope.pointsConfig(), &PointsConfigProvider::changed, this,
+            &MemberPage::_redrawConfig);
+    m_balance->setBalanceText(_balanceText());
+    _redrawConfig();
 }
 
-void MemberPage::_redraw() {
-    m_balance->setBalanceText(_balanceText());
+void MemberPage::_redrawConfig() {
     replaceRows(m_billing, _billingRows());
     replaceRows(m_recharge, _rechargeRows());
 }

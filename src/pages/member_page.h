@@ -18,7 +18,7 @@ public:
     explicit MemberPage(ProviderScope &scope, QWidget *parent = nullptr);
 
 private:
-    void _redraw();
+    void _redrawConfig();
     QString _balanceText() const;
     QList<QWidget *> _billingRows();
     QList<QWidget *> _rechargeRows();

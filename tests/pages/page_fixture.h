@@ -3,6 +3,7 @@
 #include "app/veldo_app.h"
 #include "client_fixture.h"
 #include "pages/app_shell.h"
+#include "platform/device_code.h"
 #include "store/auth_provider.h"
 #include "store/provider_scope.h"
 #include "widgets/navigator.h"
@@ -45,6 +46,10 @@ struct PageFixture : ClientFixture {
     }
 
     ProviderScope &scope() { return window->scope(); }
+    // This computer's device code, which names its guest at the service.
+    QString deviceCode() { return waitTask(DeviceCode::get()); }
+    // Loads the profile again and waits for it.
+    void refreshProfile() { waitTask(scope().auth().refresh()); }
     Navigator &navigator() { return *window->navigator(); }
     QWidget *shellPage(int index) { return window->shell()->page(index); }
     void selectTile(int index) {
