@@ -98,13 +98,17 @@ void HistoryPage::_buildBody() {
         retry->setProperty("variant", QStringLiteral("outlined"));
         retry->setMinimumHeight(44);
         retry->setCursor(Qt::PointingHandCursor);
-        connect(retry, &QPushButton::clicked, this, [this] { _load(); });
+        // Queued: the load replaces the body, this button included, which must not go while
+        // its own click is being delivered.
+        connect(
+            retry, &QPushButton::clicked, this, [this] { _load(); }, Qt::QueuedConnection);
         setBody(new EmptyView(QStringLiteral("error_outline"), QStringLiteral("加载失败"), *_error,
                               retry));
         return;
     }
     auto *area = new PullRefreshArea;
-    connect(area, &PullRefreshArea::refreshRequested, this, [this] { _load(); });
+    connect(
+        area, &PullRefreshArea::refreshRequested, this, [this] { _load(); }, Qt::QueuedConnection);
     if (_items.isEmpty())
         area->setWidget(new EmptyView(QStringLiteral("history"), QStringLiteral("暂无记录"),
                                       QStringLiteral("解析过的作品会显示在这里")));
