@@ -70,7 +70,7 @@ LoginPage::LoginPage(ProviderScope &scope, LoginMode initialMode, QWidget *paren
     connect(m_back, &QPushButton::clicked, this, [this] { _close(QVariant()); });
     column->addWidget(m_back, 0, Qt::AlignLeft);
     column->addStretch(1);
-    column->addWidget(_header());
+    column->addWidget(new LoginHeader(columnWidget));
     column->addSpacing(24);
     column->addWidget(new AppCard(_form(), QMargins(18, 18, 18, 18), columnWidget));
     column->addSpacing(16);
@@ -85,33 +85,10 @@ LoginPage::LoginPage(ProviderScope &scope, LoginMode initialMode, QWidget *paren
     _redraw();
 }
 
-LoginPage::~LoginPage() {
-    _countdownTimer.stop();
-}
-
 void LoginPage::showEvent(QShowEvent *event) {
     const Navigator *navigator = Navigator::of(this);
     m_back->setVisible(navigator && navigator->hasPageBelow(this));
     QWidget::showEvent(event);
-}
-
-QWidget *LoginPage::_header() {
-    auto *header = new QWidget;
-    auto *column = new QVBoxLayout(header);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new LoginHeaderMark(header), 0, Qt::AlignHCenter);
-    column->addSpacing(14);
-    auto *title =
-        makeLabel(QStringLiteral("柚米米工具"), 22, QFont::Bold, AppTheme::textDark, header);
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    column->addSpacing(6);
-    auto *subtitle = makeLabel(QStringLiteral("登录后解析记录与积分余额跨端同步"), 13,
-                               QFont::Normal, AppTheme::textGrey, header);
-    subtitle->setAlignment(Qt::AlignCenter);
-    column->addWidget(subtitle);
-    return header;
 }
 
 ModeTab *LoginPage::_tab(const QString &label, LoginMode mode) {

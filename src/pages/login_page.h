@@ -33,7 +33,6 @@ class LoginPage : public QWidget {
 public:
     explicit LoginPage(ProviderScope &scope, LoginMode initialMode = LoginMode::Login,
                        QWidget *parent = nullptr);
-    ~LoginPage() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -41,7 +40,6 @@ protected:
 private:
     friend class TestLoginPage;
 
-    QWidget *_header();
     QWidget *_modeTabs();
     ModeTab *_tab(const QString &label, LoginMode mode);
     QWidget *_loginTypeTabs();
@@ -73,7 +71,7 @@ private:
     bool _busy = false;
     bool _obscurePassword = true;
     std::optional<QString> _error;
-    QTimer _countdownTimer;
+    QTimer _countdownTimer; // stops when the page goes
     int _countdown = 0;
     bool _sendingCode = false;
     // The countdown's tick; only tests shorten it.

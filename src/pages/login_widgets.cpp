@@ -1,12 +1,15 @@
 #include "pages/login_widgets.h"
 
+#include "pages/page_labels.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 #include "widgets/card_shadow.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -34,22 +37,45 @@ void fadeWhenDisabled(QPainter &painter, const QWidget &widget) {
         painter.setOpacity(0.6);
 }
 
+// The 56 x 56 rounded square on the brand gradient with a white sparkle.
+class HeaderMark : public QWidget {
+public:
+    explicit HeaderMark(QWidget *parent)
+        : QWidget(parent) {
+        setFixedSize(56, 56);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF box(rect());
+        painter.setBrush(AppTheme::brandGradient(box));
+        painter.drawRoundedRect(box, 16, 16);
+        Icons::paint(painter, box, QStringLiteral("auto_awesome"), 30, Qt::white);
+    }
+};
+
 } // namespace
 
-LoginHeaderMark::LoginHeaderMark(QWidget *parent)
+LoginHeader::LoginHeader(QWidget *parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("loginHeaderMark"));
-    setFixedSize(56, 56);
-}
-
-void LoginHeaderMark::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRectF box(rect());
-    painter.setBrush(AppTheme::brandGradient(box));
-    painter.drawRoundedRect(box, 16, 16);
-    Icons::paint(painter, box, QStringLiteral("auto_awesome"), 30, Qt::white);
+    setObjectName(QStringLiteral("loginHeader"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new HeaderMark(this), 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+    auto *title =
+        makeLabel(QStringLiteral("柚米米工具"), 22, QFont::Bold, AppTheme::textDark, this);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    column->addSpacing(6);
+    auto *subtitle = makeLabel(QStringLiteral("登录后解析记录与积分余额跨端同步"), 13,
+                               QFont::Normal, AppTheme::textGrey, this);
+    subtitle->setAlignment(Qt::AlignCenter);
+    column->addWidget(subtitle);
 }
 
 QPushButton *makeLoginTextButton(const QString &label, const QString &name, int pixelSize) {

@@ -7,14 +7,12 @@ class QPushButton;
 // The login page's own widgets: its header mark, its text buttons and its switches (plain
 // buttons named by their labels).
 
-// The 56 x 56 rounded square on the brand gradient with a white sparkle.
-class LoginHeaderMark : public QWidget {
+// The page's header: a 56 x 56 rounded square on the brand gradient with a white sparkle,
+// the title "柚米米工具" and the subtitle.
+class LoginHeader : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginHeaderMark(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    explicit LoginHeader(QWidget *parent = nullptr);
 };
 
 // A text button (no box, accent text) at `pixelSize`; disabled it stays without a box and
