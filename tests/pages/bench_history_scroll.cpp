@@ -86,8 +86,8 @@ void BenchHistoryScroll::scrollFiftyCards() {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // The executable's own name keeps its keychain entries apart from tests running beside it.
     QCoreApplication::setOrganizationName(QStringLiteral("Veldo"));
-    QCoreApplication::setApplicationName(QStringLiteral("veldo"));
     BenchHistoryScroll bench;
     return QTest::qExec(&bench, argc, argv);
 }

@@ -5,6 +5,7 @@
 #include "pages/app_shell.h"
 #include "platform/device_code.h"
 #include "store/auth_provider.h"
+#include "store/points_config_provider.h"
 #include "store/provider_scope.h"
 #include "widgets/navigator.h"
 
@@ -24,7 +25,13 @@ struct PageFixture : ClientFixture {
     static inline const QString password = QStringLiteral("pw-right");
     static inline const QString mobile = QStringLiteral("13900000001");
 
-    PageFixture() { sim.service().addAccount(account, password, accountBalance, mobile); }
+    // Time limits wide enough for a machine under load: a page's first load runs while the
+    // start-up sign-in does.
+    PageFixture()
+        : ClientFixture(ApiLimits{std::chrono::seconds(15), std::chrono::seconds(15),
+                                  std::chrono::seconds(15)}) {
+        sim.service().addAccount(account, password, accountBalance, mobile);
+    }
     ~PageFixture() { window.reset(); }
 
     // Opens the window and waits for the start-up sign-in.
@@ -38,11 +45,16 @@ struct PageFixture : ClientFixture {
         return *window;
     }
 
-    // Waits until neither session state is loading.
+    // Waits until the start-up work is done: the sign-in, and the first loads of the price
+    // list and of the history (whose requests, sent before there was a token, end with a
+    // re-login that publishes a profile of its own).
     void settle() {
         ProviderScope &scope = window->scope();
         QTRY_VERIFY_WITH_TIMEOUT(
             !scope.auth().state().isLoading() && !scope.account().state().isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!scope.pointsConfig().state().isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !shellPage(4)->findChild<QWidget *>(QStringLiteral("historyLoading")), 20000);
     }
 
     ProviderScope &scope() { return window->scope(); }

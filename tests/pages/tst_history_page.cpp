@@ -61,9 +61,10 @@ QStringList titlesOf(QWidget *page) {
     return titles;
 }
 
-QString emptyTitle(QWidget *page) {
-    const QStringList titles = visibleTexts(page, QStringLiteral("emptyTitle"));
-    return titles.value(0);
+// The title and subtitle of the page's empty or failed view.
+QStringList emptyTexts(QWidget *page) {
+    return visibleTexts(page, QStringLiteral("emptyTitle")) +
+           visibleTexts(page, QStringLiteral("emptySubtitle"));
 }
 
 QString parseTitle(const char *shareText) {
@@ -97,9 +98,8 @@ void TestHistoryPage::parseThenSwitchShowsTheNewEntry() {
     f.open();
     QWidget *history = f.shellPage(4);
     f.selectTile(4);
-    QTRY_COMPARE_WITH_TIMEOUT(emptyTitle(history), QStringLiteral("暂无记录"), 20000);
-    QVERIFY(visibleTexts(history, QStringLiteral("emptySubtitle"))
-                .contains(QStringLiteral("解析过的作品会显示在这里")));
+    QTRY_COMPARE_WITH_TIMEOUT(emptyTexts(history),
+                              QStringList({"暂无记录", "解析过的作品会显示在这里"}), 20000);
 
     f.selectTile(0);
     const QString first = parseTitle("看看这个 https://v.douyin.com/aaa111/");
@@ -210,8 +210,7 @@ void TestHistoryPage::failedLoadOffersRetry() {
     const QString second = parseTitle("https://v.douyin.com/fail02/");
     f.scope().toolActivity().recordSuccess();
     f.selectTile(4);
-    QTRY_COMPARE_WITH_TIMEOUT(emptyTitle(history), QStringLiteral("加载失败"), 20000);
-    QCOMPARE(visibleTexts(history, QStringLiteral("emptySubtitle")), QStringList{subtitle});
+    QTRY_COMPARE_WITH_TIMEOUT(emptyTexts(history), QStringList({"加载失败", subtitle}), 20000);
     QVERIFY(tilesOf(history).isEmpty()); // the earlier list is not shown
 
     f.sim.service().clearFaults();
@@ -248,7 +247,7 @@ void TestHistoryPage::pullingDownReloads() {
     if (withEntries)
         QTRY_COMPARE_WITH_TIMEOUT(titlesOf(history), titles, 20000);
     else
-        QTRY_COMPARE_WITH_TIMEOUT(emptyTitle(history), QStringLiteral("暂无记录"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(emptyTexts(history).value(0), QStringLiteral("暂无记录"), 20000);
 
     // A work parsed elsewhere (not through a tool page of this window) shows after a reload.
     titles.prepend(parseTitle("https://v.douyin.com/pull02/"));
@@ -338,8 +337,8 @@ void TestHistoryPage::accountChangeReloadsTheList() {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // The executable's own name keeps its keychain entries apart from tests running beside it.
     QCoreApplication::setOrganizationName(QStringLiteral("Veldo"));
-    QCoreApplication::setApplicationName(QStringLiteral("veldo"));
     TestHistoryPage test;
     return QTest::qExec(&test, argc, argv);
 }

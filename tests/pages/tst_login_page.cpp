@@ -559,8 +559,8 @@ void TestLoginPage::passwordStaysOutOfSettingsAndOutput() {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // The executable's own name keeps its keychain entries apart from tests running beside it.
     QCoreApplication::setOrganizationName(QStringLiteral("Veldo"));
-    QCoreApplication::setApplicationName(QStringLiteral("veldo"));
     TestLoginPage test;
     return QTest::qExec(&test, argc, argv);
 }

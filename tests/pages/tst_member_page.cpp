@@ -205,8 +205,8 @@ void TestMemberPage::pushedPageSharesThePriceList() {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // The executable's own name keeps its keychain entries apart from tests running beside it.
     QCoreApplication::setOrganizationName(QStringLiteral("Veldo"));
-    QCoreApplication::setApplicationName(QStringLiteral("veldo"));
     TestMemberPage test;
     return QTest::qExec(&test, argc, argv);
 }

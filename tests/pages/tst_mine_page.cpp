@@ -237,8 +237,8 @@ void TestMinePage::entriesOpenTheirPages() {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // The executable's own name keeps its keychain entries apart from tests running beside it.
     QCoreApplication::setOrganizationName(QStringLiteral("Veldo"));
-    QCoreApplication::setApplicationName(QStringLiteral("veldo"));
     TestMinePage test;
     return QTest::qExec(&test, argc, argv);
 }
