@@ -89,12 +89,13 @@ void MineEntry::paintEvent(QPaintEvent *) {
     }
     const QColor grey = QColor::fromRgba(AppTheme::textGrey);
     const QRectF content = box.adjusted(paddingX - 6, 0, -(paddingX - 6), 0);
+    Icons::paint(
+        painter,
+        QRectF(content.left(), content.center().y() - entryIcon / 2.0, entryIcon, entryIcon),
+        m_icon, entryIcon, grey);
     Icons::paint(painter,
-                 QRectF(content.left(), content.center().y() - entryIcon / 2.0, entryIcon, entryIcon),
-                 m_icon, entryIcon, grey);
-    Icons::paint(painter,
-                 QRectF(content.right() - entryIcon, content.center().y() - entryIcon / 2.0, entryIcon,
-                        entryIcon),
+                 QRectF(content.right() - entryIcon, content.center().y() - entryIcon / 2.0,
+                        entryIcon, entryIcon),
                  QStringLiteral("chevron_right"), entryIcon, grey);
     painter.setFont(AppTheme::font(14));
     painter.setPen(QColor::fromRgba(AppTheme::textDark));
