@@ -96,16 +96,21 @@ private:
             stop(code.toInt());
     }
 
-    // Settles the outcome and ends the reply; the reply's finished signal follows at once,
-    // so nothing here may run after the abort.
+    // Settles the outcome and ends the reply. The abort goes through the event loop, so that
+    // an answer whose end is already on its way (a short error page) finishes by itself first.
     void stop(std::optional<int> status) {
         if (m_decided)
             return;
         m_decided = true;
         m_status = status;
         m_timer.stop();
-        if (!m_reply->isFinished())
-            m_reply->abort();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_reply->isFinished())
+                    m_reply->abort();
+            },
+            Qt::QueuedConnection);
     }
 
     QNetworkReply *m_reply;

@@ -3,9 +3,8 @@
 #include "accessibility.h"
 #include "app/veldo_app.h"
 #include "client_fixture.h"
+#include "desktop_hooks.h"
 #include "pages/app_shell.h"
-#include "platform/directory_chooser.h"
-#include "platform/platform_adapter.h"
 #include "store/auth_provider.h"
 #include "store/provider_scope.h"
 #include "store/tool_activity.h"
@@ -13,7 +12,6 @@
 #include "widgets/text_area.h"
 
 #include <memory>
-#include <stdexcept>
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -24,44 +22,11 @@
 // Generous: the machine is shared.
 constexpr int waitMs = 20000;
 
-// The real window against an in-process local service, with the clipboard and the directory
-// chooser answered by the test (a chooser answer of "" cancels) and a folder for downloads.
-struct ToolPageFixture : ClientFixture {
-    QTemporaryDir downloads;
-    QString clipboardText;
-    bool clipboardReadFails = false;
-    bool clipboardWriteFails = false;
-    QStringList clipboardWrites;
-    QString chosenDirectory;
-    bool chooserFails = false;
-    int chooserAsked = 0;
+// The real window against an in-process local service, with the desktop answered by the test.
+struct ToolPageFixture : ClientFixture, DesktopHooks {
     std::unique_ptr<VeldoApp> app;
 
-    ToolPageFixture() {
-        chosenDirectory = downloads.path();
-        PlatformAdapter::setClipboardAccess(
-            [this] {
-                if (clipboardReadFails)
-                    throw std::runtime_error("clipboard unavailable");
-                return clipboardText;
-            },
-            [this](const QString &text) {
-                if (clipboardWriteFails)
-                    throw std::runtime_error("clipboard unavailable");
-                clipboardWrites.append(text);
-            });
-        setDirectoryChooserHook([this](QWidget *) {
-            ++chooserAsked;
-            if (chooserFails)
-                throw std::runtime_error("no directory chooser");
-            return chosenDirectory;
-        });
-    }
-    ~ToolPageFixture() {
-        app.reset();
-        PlatformAdapter::setClipboardAccess({}, {});
-        setDirectoryChooserHook({});
-    }
+    ~ToolPageFixture() { app.reset(); }
 
     // Starts the window (the start-up sign-in begins) at `size`.
     VeldoApp &start(QSize size = VeldoApp::initialSize) {
@@ -104,14 +69,6 @@ struct ToolPageFixture : ClientFixture {
     }
     // Texts of the messages currently shown in the window, oldest first.
     QStringList messages() const { return messagesIn(app.get()); }
-    static QStringList messagesIn(QWidget *window) {
-        QStringList texts;
-        for (QFrame *message : window->findChildren<QFrame *>(QStringLiteral("snackBar"))) {
-            if (message->isVisible())
-                texts.append(message->findChild<QLabel *>(QStringLiteral("snackBarText"))->text());
-        }
-        return texts;
-    }
     int requests(const QString &path) { return sim.service().requestCount(path); }
     quint64 successes() const { return app->scope().toolActivity().successCount(); }
     qint64 shownBalance(QWidget *homePage) const {

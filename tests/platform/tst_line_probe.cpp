@@ -1,5 +1,6 @@
 #include "platform/line_probe.h"
 #include "sim_fixture.h"
+#include "sim_process.h"
 #include "task_wait.h"
 #include "tls_endpoint.h"
 
@@ -147,12 +148,16 @@ void TestLineProbe::stopsAtTheHeadersOfAHugeBody_data() {
 void TestLineProbe::stopsAtTheHeadersOfAHugeBody() {
     QFETCH(QString, media);
     QFETCH(int, status);
-    SimFixture sim;
+    // The service in a process of its own sends as fast as the connection takes it; only the
+    // client's reading is counted.
+    SimProcess sim;
+    QVERIFY(sim.isRunning());
+    const QString mediaBase = sim.origin() + QStringLiteral("/media/");
     // A first probe sets up the network stack.
-    QCOMPARE(waitTask(probeLine(sim.mediaUrl("video/warm.mp4"))), 206);
+    QCOMPARE(waitTask(probeLine(mediaBase + "video/warm.mp4")), 206);
 
     const qint64 before = bytesReadByProcess();
-    QCOMPARE(waitTask(probeLine(sim.mediaUrl(media))), status);
+    QCOMPARE(waitTask(probeLine(mediaBase + media)), status);
     const qint64 read = bytesReadByProcess() - before;
     if (before >= 0) {
         qInfo("bytes read by the process during the probe: %lld", read);
