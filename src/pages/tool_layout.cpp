@@ -12,6 +12,8 @@ namespace {
 constexpr int noticeGap = 16;
 constexpr int columnGap = 20;
 constexpr int listGap = 16;
+// Room below the last card for its shadow.
+constexpr int shadowRoom = 24;
 
 QScrollArea *makeScrollArea(const QString &name, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
@@ -41,7 +43,7 @@ ToolLayout::ToolLayout(QWidget *inputCard, QWidget *parent)
     left->setObjectName(QStringLiteral("leftColumn"));
     left->setFixedWidth(leftWidth);
     m_leftColumn = new QVBoxLayout(left);
-    m_leftColumn->setContentsMargins(0, 0, 0, 0);
+    m_leftColumn->setContentsMargins(0, 0, 0, shadowRoom);
     m_leftColumn->setSpacing(0);
     m_leftColumn->addStretch(1);
     row->addWidget(left, 0, Qt::AlignTop);
@@ -54,7 +56,7 @@ ToolLayout::ToolLayout(QWidget *inputCard, QWidget *parent)
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("narrowList"));
     m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setContentsMargins(0, 0, 0, shadowRoom);
     m_list->setSpacing(0);
     m_pageScroll->setWidget(list);
     m_modes->addWidget(m_pageScroll);
@@ -128,6 +130,7 @@ void ToolLayout::_arrange(bool wide) {
         noticeLayout->setContentsMargins(0, noticeGap, 0, 0);
         m_leftColumn->insertWidget(0, m_inputCard);
         m_leftColumn->insertWidget(1, m_noticeSlot);
+        m_resultArea->layout()->setContentsMargins(0, 0, 0, shadowRoom);
         m_resultScroll->setWidget(m_resultArea);
         m_modes->setCurrentIndex(0);
     } else {
@@ -139,6 +142,7 @@ void ToolLayout::_arrange(bool wide) {
         m_list->addWidget(m_noticeSlot);
         m_list->addWidget(m_inputCard);
         m_list->addSpacing(listGap);
+        m_resultArea->layout()->setContentsMargins(0, 0, 0, 0);
         m_list->addWidget(m_resultArea, 1);
         m_modes->setCurrentIndex(1);
     }

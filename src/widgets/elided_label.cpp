@@ -74,9 +74,15 @@ void ElidedLabel::paintEvent(QPaintEvent *) {
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
+    const QStringList lines = shownLines();
     const int lineHeight = QFontMetrics(font()).lineSpacing();
+    const int textHeight = int(lines.size()) * lineHeight;
     int y = area.top();
-    for (const QString &line : shownLines()) {
+    if (alignment() & Qt::AlignVCenter)
+        y += std::max(0, (area.height() - textHeight) / 2);
+    else if (alignment() & Qt::AlignBottom)
+        y += std::max(0, area.height() - textHeight);
+    for (const QString &line : lines) {
         painter.drawText(QRect(area.left(), y, area.width(), lineHeight),
                          int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, line);
         y += lineHeight;

@@ -59,6 +59,7 @@ void TestAudioPage::extractAndSave() {
     f.clipboardText = QStringLiteral("\n ") + shareText + QStringLiteral("\n");
     QVERIFY(pressAccessible(page, QStringLiteral("粘贴")));
     QTRY_COMPARE(f.input(page)->toPlainText(), shareText);
+    f.sim.service().setFault(audioPath, sim::Fault::delayed(1000, 1)); // to see the busy button
     QVERIFY(pressAccessible(page, QStringLiteral("提取音频")));
     QTRY_VERIFY(f.action(page)->isLoading());
     QTRY_VERIFY_WITH_TIMEOUT(f.child(page, "audioResultCard"), waitMs);

@@ -79,7 +79,9 @@ void TestHomePage::parseEndToEnd() {
     QVERIFY(pressAccessible(page, QStringLiteral("粘贴")));
     QTRY_COMPARE(f.input(page)->toPlainText(), shareText);
 
-    // A press through the accessibility interface lands a moment later (an animated click).
+    // A press through the accessibility interface lands a moment later (an animated click);
+    // the answer comes late enough to see the busy button.
+    f.sim.service().setFault(parsePath, sim::Fault::delayed(1000, 1));
     QVERIFY(pressAccessible(page, QStringLiteral("开始解析")));
     QTRY_VERIFY(f.action(page)->isLoading());
     QVERIFY(!pressAccessible(page, QStringLiteral("开始解析"))); // busy: taps are ignored
