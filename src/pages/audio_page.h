@@ -16,7 +16,6 @@ protected:
 
 private:
     QCoro::Task<> _extract();
-    QCoro::Task<> _paste() { return pasteClipboard(); }
     QWidget *_priceTag();
     QCoro::Task<> _download();
 

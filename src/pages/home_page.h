@@ -18,7 +18,6 @@ protected:
 
 private:
     QCoro::Task<> _parse();
-    QCoro::Task<> _paste() { return pasteClipboard(); }
     void _toast();
     QWidget *_guestTip();
     // The balance tag and the guest notice, from the two session holders.

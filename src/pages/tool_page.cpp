@@ -83,7 +83,7 @@ ToolPage::ToolPage(ProviderScope &scope, const ToolPageLook &look, QWidget *pare
     paste->setFixedHeight(buttonHeight);
     paste->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     paste->setCursor(Qt::PointingHandCursor);
-    connect(paste, &QPushButton::clicked, this, [this] { pasteClipboard(); });
+    connect(paste, &QPushButton::clicked, this, [this] { _paste(); });
     buttons->addWidget(paste);
     column->addLayout(buttons);
 
@@ -157,7 +157,7 @@ QString ToolPage::_trimmedInput() const {
     return m_input->toPlainText().trimmed();
 }
 
-QCoro::Task<> ToolPage::pasteClipboard() {
+QCoro::Task<> ToolPage::_paste() {
     const QPointer<ToolPage> self(this);
     QString text;
     try {

@@ -58,7 +58,7 @@ protected:
     virtual QWidget *buildResult() = 0;
     // "粘贴": the clipboard's text replaces the field; an empty (or unreadable) clipboard
     // calls onEmptyClipboard.
-    QCoro::Task<> pasteClipboard();
+    QCoro::Task<> _paste();
     virtual void onEmptyClipboard() {}
 
     // One call of the page's tool with the field's trimmed text, through the shared
