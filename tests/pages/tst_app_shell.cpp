@@ -1,11 +1,15 @@
 #include "app/veldo_app.h"
+#include "client_fixture.h"
 #include "pages/app_shell.h"
 #include "pages/placeholder_page.h"
 #include "widgets/navigator.h"
 
+#include <memory>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,10 +38,13 @@ private:
         return page->findChild<QAbstractButton *>(QStringLiteral("backButton"));
     }
 
+    // The window signs in at start-up: against a local service of its own.
+    std::unique_ptr<ClientFixture> m_client;
     VeldoApp *m_window = nullptr;
 };
 
 void TestAppShell::init() {
+    m_client = std::make_unique<ClientFixture>();
     m_window = new VeldoApp;
     m_window->prepareWindow();
     m_window->showAndFocus();
@@ -46,6 +53,7 @@ void TestAppShell::init() {
 
 void TestAppShell::cleanup() {
     delete m_window;
+    m_client.reset();
 }
 
 void TestAppShell::tilesInOrderWithFirstSelected() {
@@ -69,7 +77,7 @@ void TestAppShell::tilesInOrderWithFirstSelected() {
 
 void TestAppShell::selectingTileShowsItsPageAndKeepsOthers() {
     QWidget *parsePage = m_window->shell()->page(0);
-    auto *input = parsePage->findChild<QLineEdit *>();
+    auto *input = parsePage->findChild<QPlainTextEdit *>();
     QTest::keyClicks(input, QStringLiteral("https://v.douyin.com/abc/"));
 
     QTest::mouseClick(tile(1), Qt::LeftButton);
@@ -80,7 +88,7 @@ void TestAppShell::selectingTileShowsItsPageAndKeepsOthers() {
 
     QTest::mouseClick(tile(0), Qt::LeftButton);
     QCOMPARE(m_window->shell()->currentPage(), parsePage);
-    QCOMPARE(input->text(), QStringLiteral("https://v.douyin.com/abc/"));
+    QCOMPARE(input->toPlainText(), QStringLiteral("https://v.douyin.com/abc/"));
 }
 
 void TestAppShell::tappingSelectedTileChangesNothing() {
