@@ -60,8 +60,11 @@ GradientButton::GradientButton(const QString &label, const QString &icon, QWidge
     connect(this, &QAbstractButton::released, this,
             [this] { _animate(m_scaleAnimation, m_scale, 1.0); });
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (isEnabled() && m_onPressed)
-            m_onPressed();
+        if (!isEnabled() || !m_onPressed)
+            return;
+        // A copy runs: the handler may replace itself, which must not destroy it mid-call.
+        const std::function<void()> action = m_onPressed;
+        action();
     });
     setFixedHeight(m_height);
     _updateEnabled();

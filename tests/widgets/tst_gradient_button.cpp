@@ -1,5 +1,7 @@
 #include "widgets/gradient_button.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@ private slots:
     void movingAwayCancelsWithoutRunningAction();
     void keyboardRunsAction_data();
     void keyboardRunsAction();
+    void handlerMayReplaceItself();
 
 private:
     QWidget *m_window = nullptr;
@@ -117,6 +120,35 @@ void TestGradientButton::keyboardRunsAction() {
     QCOMPARE(m_button->focusPolicy(), Qt::StrongFocus);
     QTest::keyClick(m_button, Qt::Key(key));
     QTRY_COMPARE(m_runs, 1);
+}
+
+namespace {
+// Whether the closure that the first handler lives in still exists; a global, so that the
+// handler reads it without touching its own captures.
+bool closureAlive = false;
+bool aliveAfterReplacing = false;
+int replacementRuns = 0;
+GradientButton *replacedButton = nullptr;
+
+struct ClosureWitness {
+    ClosureWitness() { closureAlive = true; }
+    ~ClosureWitness() { closureAlive = false; }
+};
+} // namespace
+
+void TestGradientButton::handlerMayReplaceItself() {
+    replacedButton = m_button;
+    replacementRuns = 0;
+    m_button->setOnPressed([witness = std::make_shared<ClosureWitness>()] {
+        replacedButton->setOnPressed([] { ++replacementRuns; });
+        aliveAfterReplacing = closureAlive; // the running handler must still exist here
+    });
+    QTest::mouseClick(m_button, Qt::LeftButton);
+    QVERIFY(aliveAfterReplacing);
+    QVERIFY(!closureAlive); // gone once it returned
+    QCOMPARE(replacementRuns, 0);
+    QTest::mouseClick(m_button, Qt::LeftButton);
+    QCOMPARE(replacementRuns, 1);
 }
 
 QTEST_MAIN(TestGradientButton)
