@@ -80,7 +80,7 @@ void TestStartup::startup() {
         f.sim.service().setFault(QStringLiteral("/mp.user/info"), fault);
     }
     f.sim.service().clearRequests();
-    persisted::forgetMemoryCopies(); // a new run
+    StorageProbe::forgetMemoryCopies(); // a new run
 
     ProviderScope scope;
     AuthController &auth = scope.auth();
@@ -109,8 +109,8 @@ void TestStartup::startup() {
 
 void TestStartup::firstStartGeneratesTheDeviceCode() {
     SessionFixture f;
-    waitTask(persisted::deviceCode().clear()); // nothing stored at all
-    persisted::forgetMemoryCopies();
+    waitTask(CredentialStorage::clear(storedName::deviceCode)); // nothing stored at all
+    StorageProbe::forgetMemoryCopies();
 
     ProviderScope scope;
     AuthController &auth = scope.auth();
