@@ -8,6 +8,8 @@ private slots:
     void startup_data();
     void startup();
     void firstStartGeneratesTheDeviceCode();
+    void reloginKeepsAccountUnlessRefused_data();
+    void reloginKeepsAccountUnlessRefused();
 };
 
 void TestStartup::startup_data() {
@@ -128,6 +130,68 @@ void TestStartup::firstStartGeneratesTheDeviceCode() {
     const auto logins = f.sim.service().requests(QStringLiteral("/mp.user/login"));
     QCOMPARE(logins.size(), 1);
     QCOMPARE(logins[0].formValue(QStringLiteral("code")), *code);
+}
+
+void TestStartup::reloginKeepsAccountUnlessRefused_data() {
+    QTest::addColumn<QString>("signIn"); // how the saved account's sign-in goes
+    QTest::addColumn<QString>("error");  // the published failure; empty: the guest's profile
+    QTest::newRow("service unreachable") << "dropped"
+                                         << "网络连接失败，请检查网络";
+    QTest::newRow("bad status") << "502"
+                                << "服务异常（502）";
+    QTest::newRow("answer is not JSON") << "html"
+                                        << "服务端返回格式异常";
+    QTest::newRow("password refused: back to guest") << "refused" << "";
+}
+
+void TestStartup::reloginKeepsAccountUnlessRefused() {
+    QFETCH(QString, signIn);
+    QFETCH(QString, error);
+    const bool kept = !error.isEmpty();
+    SessionFixture f;
+    waitTask(AuthApi::loginByAccount(f.account, f.password));
+    f.sim.service().expireAllTokens();
+    waitTask(AccountStore::set(f.account));
+    waitTask(CredentialStore::set(signIn == u"refused" ? QStringLiteral("pw-wrong") : f.password));
+    const QString accountLogin = QStringLiteral("/mp.account/login");
+    if (signIn == u"dropped")
+        f.sim.service().setFault(accountLogin, sim::Fault::dropped());
+    else if (signIn == u"502")
+        f.sim.service().setFault(accountLogin, sim::Fault::answer(502));
+    else if (signIn == u"html")
+        f.sim.service().setFault(accountLogin,
+                                 sim::Fault::rawBody("<html>maintenance</html>", "text/html"));
+    f.sim.service().clearRequests();
+    StorageProbe::forgetMemoryCopies(); // a new run
+
+    ProviderScope scope;
+    AuthController &auth = scope.auth();
+    AccountController &account = scope.account();
+    QTRY_VERIFY(!auth.state().isLoading() && !account.state().isLoading());
+
+    QCOMPARE(auth.state().hasError(), kept);
+    if (kept) {
+        try {
+            std::rethrow_exception(auth.state().error());
+        } catch (const ApiException &e) {
+            QCOMPARE(e.message, error);
+        }
+    } else {
+        QCOMPARE(balanceOf(auth), SessionFixture::guestBalance);
+    }
+    QCOMPARE(f.count("/mp.user/login"), kept ? 0 : 1);
+    QCOMPARE(account.state().value().has_value(), kept);
+    QCOMPARE(f.stored(&AccountStore::get).has_value(), kept); // read back from storage
+    QCOMPARE(f.stored(&CredentialStore::get),
+             kept ? std::optional<QString>(f.password) : std::nullopt);
+    if (!kept)
+        return;
+
+    // The next request tries again, and signs in with the saved account.
+    f.sim.service().clearFaults();
+    waitTask(auth.refresh());
+    QVERIFY(!auth.state().hasError());
+    QCOMPARE(balanceOf(auth), SessionFixture::accountBalance);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
