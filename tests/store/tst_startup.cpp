@@ -10,6 +10,8 @@ private slots:
     void firstStartGeneratesTheDeviceCode();
     void reloginKeepsAccountUnlessRefused_data();
     void reloginKeepsAccountUnlessRefused();
+    void signInGoesOnWithoutTheController_data();
+    void signInGoesOnWithoutTheController();
 };
 
 void TestStartup::startup_data() {
@@ -141,7 +143,8 @@ void TestStartup::reloginKeepsAccountUnlessRefused_data() {
                                 << "服务异常（502）";
     QTest::newRow("answer is not JSON") << "html"
                                         << "服务端返回格式异常";
-    QTest::newRow("password refused: back to guest") << "refused" << "";
+    QTest::newRow("password refused: back to guest") << "refused"
+                                                     << "";
 }
 
 void TestStartup::reloginKeepsAccountUnlessRefused() {
@@ -192,6 +195,44 @@ void TestStartup::reloginKeepsAccountUnlessRefused() {
     waitTask(auth.refresh());
     QVERIFY(!auth.state().hasError());
     QCOMPARE(balanceOf(auth), SessionFixture::accountBalance);
+}
+
+void TestStartup::signInGoesOnWithoutTheController_data() {
+    QTest::addColumn<bool>("tokenRejected"); // else no token is stored
+    QTest::addColumn<QString>("signInPath");
+    QTest::newRow("no token: device sign-in") << false << "/mp.user/login";
+    QTest::newRow("token rejected: saved account's sign-in") << true << "/mp.account/login";
+}
+
+void TestStartup::signInGoesOnWithoutTheController() {
+    QFETCH(bool, tokenRejected);
+    QFETCH(QString, signInPath);
+    SessionFixture f;
+    if (tokenRejected) {
+        waitTask(AuthApi::loginByAccount(f.account, f.password));
+        f.sim.service().expireAllTokens();
+        waitTask(AccountStore::set(f.account));
+        waitTask(CredentialStore::set(f.password));
+    }
+    f.sim.service().clearRequests();
+    StorageProbe::forgetMemoryCopies(); // a new run
+
+    auto *scope = new ProviderScope;
+    scope->auth();
+    if (tokenRejected)
+        QTRY_COMPARE(f.count("/mp.user/info"), 1);
+    delete scope; // gone while start-up waits for the token or the user information
+
+    // The sign-in that follows runs to its end without the controller.
+    QTRY_COMPARE(f.sim.service().requestCount(signInPath), 1);
+    QVERIFY(f.stored(&TokenStore::get));
+    QCOMPARE(f.stored(&AccountStore::get).has_value(), tokenRejected);
+
+    // Neither sign-in needs a controller at all.
+    QCOMPARE(waitTask(AuthController::login()).remainCount, SessionFixture::guestBalance);
+    const std::optional<UserProfile> account = waitTask(AuthController::loginWithCredentials());
+    QCOMPARE(account ? account->remainCount : -1,
+             tokenRejected ? SessionFixture::accountBalance : -1);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
