@@ -207,9 +207,9 @@ void TestSession::operationsRaiseWhenTheControllerGoes() {
     auto *scope = new ProviderScope;
     startAsGuest(*scope);
     AccountController &account = scope->account();
-    QCoro::Task<> task = operation == u"signIn"        ? account.signIn(f.account, f.password)
-                         : operation == u"signInBySms" ? account.signInBySms(
-                                                             f.mobile, QStringLiteral("123456"))
+    QCoro::Task<> task = operation == u"signIn" ? account.signIn(f.account, f.password)
+                         : operation == u"signInBySms"
+                             ? account.signInBySms(f.mobile, QStringLiteral("123456"))
                          : operation == u"signUp"
                              ? account.signUp(QStringLiteral("13900000003"),
                                               QStringLiteral("pw-new-33"), QStringLiteral("123456"))
