@@ -61,6 +61,7 @@ QWidget *widgetGallery() {
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     auto *enabled = new GradientButton(QStringLiteral("开始解析"), QStringLiteral("auto_awesome"));
+    enabled->setObjectName(QStringLiteral("galleryFocused"));
     enabled->setOnPressed([] {});
     row->addWidget(enabled);
     auto *loading = new GradientButton(QStringLiteral("提取音频"), QStringLiteral("audiotrack"));
@@ -225,13 +226,18 @@ int main(int argc, char *argv[]) {
 
         for (const auto &[name, create] : pushedPages()) {
             auto pushed = window.navigator()->push(create());
+            // The gallery shows its first button as keyboard focus leaves it.
+            if (auto *focused = window.findChild<QWidget *>(QStringLiteral("galleryFocused")))
+                focused->setFocus(Qt::TabFocusReason);
             ok &= save(window, folder, name + suffix);
             window.navigator()->pop();
         }
 
-        showSnackBar(window.shell(), QStringLiteral("已保存到下载目录"));
-        showSnackBar(window.shell(), QStringLiteral("保存成功：video.mp4"),
-                     QStringLiteral("打开文件夹"), [] {});
+        // The client's own texts: a transient message, and a saved file (as the Windows
+        // client shows its path) with its action.
+        showSnackBar(window.shell(), QStringLiteral("线路 2 地址已复制"));
+        showSnackBar(window.shell(), QStringLiteral("已保存：D:\\Videos\\作品标题.mp4"),
+                     QStringLiteral("打开"), [] {});
         ok &= save(window, folder, QStringLiteral("messages") + suffix);
         for (auto *dismiss :
              window.findChildren<QAbstractButton *>(QStringLiteral("snackBarDismiss")))

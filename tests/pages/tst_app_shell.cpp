@@ -3,6 +3,7 @@
 #include "pages/app_shell.h"
 #include "pages/placeholder_page.h"
 #include "widgets/navigator.h"
+#include "widgets/page_scaffold.h"
 
 #include <memory>
 
@@ -26,6 +27,7 @@ private slots:
     void selectingTileShowsItsPageAndKeepsOthers();
     void tappingSelectedTileChangesNothing();
     void pushedPageCoversShellAndBackReturns();
+    void pagesInsetTheirBody();
     void popHandsResultToAwaitingCaller_data();
     void popHandsResultToAwaitingCaller();
     void awaitingCallerResumesWhenWindowGoes();
@@ -129,6 +131,29 @@ void TestAppShell::pushedPageCoversShellAndBackReturns() {
     QCOMPARE(QApplication::focusWidget(), field);
     QTRY_VERIFY(pushed.isNull());
     QCOMPARE(m_window->navigator()->depth(), 1);
+}
+
+void TestAppShell::pagesInsetTheirBody() {
+    // Inside the shell: 24 on every side, nothing above the body.
+    auto *inShell = qobject_cast<PageScaffold *>(m_window->shell()->currentPage());
+    QVERIFY(inShell);
+    const QRect body(inShell->body()->mapTo(inShell, QPoint()), inShell->body()->size());
+    QCOMPARE(body.topLeft(), QPoint(24, 24));
+    QCOMPARE(inShell->width() - body.right() - 1, 24);
+    QCOMPARE(inShell->height() - body.bottom() - 1, 24);
+
+    // Pushed over the shell: "返回" 24 from the top and 8 left of the content's edge, then 6
+    // of space and the body.
+    auto *pushed = new PlaceholderPage(QStringLiteral("解析记录"));
+    auto task = m_window->navigator()->push(pushed);
+    QAbstractButton *back = backButton(pushed);
+    QTRY_COMPARE(back->mapTo(pushed, QPoint()), QPoint(16, 24)); // once laid out
+    const QRect backRect(back->mapTo(pushed, QPoint()), back->size());
+    QCOMPARE(pushed->body()->mapTo(pushed, QPoint()), QPoint(24, backRect.bottom() + 1 + 6));
+    QCOMPARE(pushed->height() - pushed->body()->geometry().bottom() - 1, 24);
+
+    m_window->navigator()->pop();
+    QTRY_VERIFY(task.isReady());
 }
 
 void TestAppShell::popHandsResultToAwaitingCaller_data() {
