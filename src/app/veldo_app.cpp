@@ -34,7 +34,8 @@ VeldoApp::VeldoApp(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("veldoApp"));
     setWindowTitle(QStringLiteral("柚米米工具"));
-    setWindowIcon(applicationIcon());
+    // The icon of every window of the program, dialogs included.
+    QApplication::setWindowIcon(applicationIcon());
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppTheme::light().apply(*app);
 

@@ -1,5 +1,6 @@
 #include "app/veldo_app.h"
 
+#include <QDialog>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -68,6 +69,11 @@ void TestAppIcon::windowIconOffersTheDesktopSizes() {
 void TestAppIcon::windowIconIsTheBrandMark() {
     VeldoApp window;
     verifyMark(window.windowIcon().pixmap(QSize(64, 64), 1.0).toImage());
+    if (QTest::currentTestFailed())
+        return;
+    // Other windows of the program, such as dialogs, show it too.
+    QDialog dialog(&window);
+    verifyMark(dialog.windowIcon().pixmap(QSize(64, 64), 1.0).toImage());
 }
 
 void TestAppIcon::svgDrawsWhatThePngShows() {
@@ -82,7 +88,11 @@ void TestAppIcon::svgDrawsWhatThePngShows() {
     const QImage png(iconFile(QStringLiteral("128x128")) + QStringLiteral(".png"));
     QCOMPARE(png.size(), QSize(128, 128));
     verifyMark(drawn);
+    if (QTest::currentTestFailed())
+        return;
     verifyMark(png);
+    if (QTest::currentTestFailed())
+        return;
 
     // The two agree pixel by pixel, but for the anti-aliasing of the rounded corners.
     const QImage a = drawn.convertToFormat(QImage::Format_ARGB32);
