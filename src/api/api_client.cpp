@@ -225,26 +225,30 @@ QCoro::Task<ApiResponse> ApiClient::_send(QString path, bool auth, std::optional
     co_return ApiResponse::fromJson(decoded.get_ref<const JsonMap &>());
 }
 
+namespace {
+
+// One re-login through the hook: it succeeded when the hook yields a non-empty token. Its
+// failure is swallowed; the rejected requests then keep their rejection.
+QCoro::Task<bool> reloginOnce(ApiClient::ReloginHook hook) {
+    bool succeeded = false;
+    try {
+        const std::optional<QString> token = co_await hook();
+        succeeded = token && !token->isEmpty();
+    } catch (...) {
+        succeeded = false;
+    }
+    co_return succeeded;
+}
+
+} // namespace
+
 QCoro::Task<bool> ApiClient::_refreshToken() {
     if (!m_reloginHook)
         co_return false;
-    if (_pendingRelogin)
-        co_return co_await qCoro(this, &ApiClient::reloginFinished);
-
-    QPointer<ApiClient> self(this);
-    _pendingRelogin = true;
-    bool succeeded = false;
-    try {
-        const std::optional<QString> token = co_await m_reloginHook();
-        succeeded = token && !token->isEmpty();
-    } catch (...) {
-        succeeded = false; // a failed re-login keeps the first rejection
-    }
-    if (!self)
-        co_return false;
-    _pendingRelogin = false;
-    emit reloginFinished(succeeded);
-    co_return succeeded;
+    // Started outside the co_await, so that no temporary lives across the wait.
+    QCoro::Task<bool> relogin =
+        _pendingRelogin.run([hook = m_reloginHook] { return reloginOnce(hook); });
+    co_return co_await std::move(relogin);
 }
 
 QString ApiClient::_describeTransportError(const TransportFailure &failure) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_response.h"
+#include "utils/single_flight.h"
 
 #include <chrono>
 #include <functional>
@@ -95,13 +96,13 @@ public:
     QCoro::Task<bool> _refreshToken();
     static QString _describeTransportError(const TransportFailure &failure);
 
-signals:
-    void reloginFinished(bool succeeded);
-
 private:
+    friend class TestApiClient; // counts the requests that wait for the re-login in flight
+
     QUrl m_baseUrl;
     Limits m_limits;
     QNetworkAccessManager *m_http;
     ReloginHook m_reloginHook;
-    bool _pendingRelogin = false;
+    // The re-login in progress, shared by every request rejected while it runs.
+    SingleFlight<bool> _pendingRelogin;
 };

@@ -6,6 +6,7 @@ ApiResponse ApiResponse::fromJson(const JsonMap &map) {
     const JsonValue &msg = valueAt(map, "msg");
     response.msg = msg.is_structured() ? QString::fromStdString(msg.dump()) : asString(msg);
     response.data = valueAt(map, "data");
+    response.fromService = true;
     return response;
 }
 

@@ -11,6 +11,8 @@ struct ApiResponse {
     qint64 code = 0; // 1 success; -1/-2 token rejected; 2 points do not cover; 0 client-made
     QString msg;
     JsonValue data; // any decoded value, unchanged
+    // Read from the service's own answer object; false for the substitute answer.
+    bool fromService = false;
 
     // Reads the envelope from an answer object; never fails.
     static ApiResponse fromJson(const JsonMap &map);

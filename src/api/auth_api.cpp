@@ -54,8 +54,12 @@ QCoro::Task<QString> AuthApi::sendRegisterCode(QString mobile) {
 }
 
 QCoro::Task<LoginResult> AuthApi::_resolve(ApiResponse response, QString failText) {
-    if (response.code != 1)
-        throw ApiException::fromResponse(response, failText);
+    if (response.code != 1) {
+        const ApiException failure = ApiException::fromResponse(response, failText);
+        if (response.fromService)
+            throw SignInRefusal{failure};
+        throw failure;
+    }
     const JsonMap data = asMap(response.data);
     const QString token = asString(valueAt(data, "token"));
     if (token.isEmpty())

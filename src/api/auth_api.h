@@ -6,6 +6,12 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+// A sign-in or registration that the service itself refused: its answer was an envelope
+// with a failure code (a wrong password, an unknown account). A transport failure, a bad
+// status, an answer that is not an envelope and a success without a token stay plain
+// ApiException. Everywhere else it is caught as the ApiException it is.
+struct SignInRefusal : ApiException {};
+
 // The service's sign-in and registration endpoints. Every successful sign-in or
 // registration stores the new session token before it yields. None sends the token.
 class AuthApi {

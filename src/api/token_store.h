@@ -1,26 +1,44 @@
 #pragma once
 
-#include "api/persisted_value.h"
+#include "api/session_storage.h"
 
 #include <optional>
 
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-// The operations of a store over one persisted value (see PersistedValue).
-template<PersistedValue &(*value)()>
-class PersistedStore {
+// The session token the service issued (credential storage, `veldo_token`).
+class TokenStore {
 public:
-    static QCoro::Task<std::optional<QString>> get() { return value().get(); }
-    static QCoro::Task<> set(QString text) { return value().set(std::move(text)); }
-    static QCoro::Task<> clear() { return value().clear(); }
+    static QCoro::Task<std::optional<QString>> get() {
+        return CredentialStorage::get(storedName::token);
+    }
+    static QCoro::Task<> set(QString token) {
+        return CredentialStorage::set(storedName::token, std::move(token));
+    }
+    static QCoro::Task<> clear() { return CredentialStorage::clear(storedName::token); }
 };
 
-// The session token the service issued (credential storage, `veldo_token`).
-class TokenStore : public PersistedStore<&persisted::token> {};
-
 // The name of the saved account (settings store, `veldo_account`).
-class AccountStore : public PersistedStore<&persisted::account> {};
+class AccountStore {
+public:
+    static QCoro::Task<std::optional<QString>> get() {
+        return SettingsStorage::get(storedName::account);
+    }
+    static QCoro::Task<> set(QString account) {
+        return SettingsStorage::set(storedName::account, std::move(account));
+    }
+    static QCoro::Task<> clear() { return SettingsStorage::clear(storedName::account); }
+};
 
 // The saved account's password (credential storage, `veldo_password`).
-class CredentialStore : public PersistedStore<&persisted::password> {};
+class CredentialStore {
+public:
+    static QCoro::Task<std::optional<QString>> get() {
+        return CredentialStorage::get(storedName::password);
+    }
+    static QCoro::Task<> set(QString password) {
+        return CredentialStorage::set(storedName::password, std::move(password));
+    }
+    static QCoro::Task<> clear() { return CredentialStorage::clear(storedName::password); }
+};

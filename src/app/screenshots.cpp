@@ -14,8 +14,10 @@
 #include "widgets/empty_view.h"
 #include "widgets/gradient_button.h"
 #include "widgets/navigator.h"
+#include "widgets/network_image.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/snack_bar.h"
+#include "widgets/text_area.h"
 
 #include <cstdio>
 #include <functional>
@@ -28,6 +30,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -61,6 +65,7 @@ QWidget *widgetGallery() {
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     auto *enabled = new GradientButton(QStringLiteral("开始解析"), QStringLiteral("auto_awesome"));
+    enabled->setObjectName(QStringLiteral("galleryFocused"));
     enabled->setOnPressed([] {});
     row->addWidget(enabled);
     auto *loading = new GradientButton(QStringLiteral("提取音频"), QStringLiteral("audiotrack"));
@@ -226,6 +231,95 @@ bool render(VeldoApp &window, const QString &folder, const QString &suffix) {
 
 } // namespace account_scenes
 
+// ---- Tool pages: results, then a refusal with "去充值" ----
+// Driven through the real pages against the run's local service: one call on each tool page,
+// then calls until the guest's points run out, so each page shows the refusal above its last
+// result.
+namespace tool_scenes {
+
+const QString shareText = QStringLiteral(
+    "3.84 复制打开抖音，看看【小猫的一天】 https://v.douyin.com/iRNBho5/ 复制此链接");
+constexpr int waitMs = 20000;
+const char *const names[] = {"parse", "audio", "transcribe"};
+
+QWidget *showPage(VeldoApp &window, int index) {
+    window.findChild<QAbstractButton *>(QStringLiteral("navTile%1").arg(index))->click();
+    return window.shell()->page(index);
+}
+
+// One call of page `index`; true once it has ended and its images have loaded.
+bool runCall(VeldoApp &window, int index) {
+    QWidget *page = showPage(window, index);
+    page->findChild<TextArea *>(QStringLiteral("toolInput"))->setPlainText(shareText);
+    auto *action = page->findChild<GradientButton *>(QStringLiteral("toolAction"));
+    action->click();
+    return QTest::qWaitFor([action] { return !action->isLoading(); }, waitMs) &&
+           QTest::qWaitFor(
+               [page] {
+                   for (auto *image : page->findChildren<NetworkImage *>()) {
+                       if (image->state() == NetworkImage::State::Loading)
+                           return false;
+                   }
+                   return true;
+               },
+               waitMs);
+}
+
+bool rechargeOffered(QWidget *page) {
+    return page->findChild<QWidget *>(QStringLiteral("rechargeButton"))->isVisibleTo(page);
+}
+
+// Every tool page at both sizes, and scrolled to its end where it scrolls.
+bool shootAll(VeldoApp &window, const QString &folder, const QString &state) {
+    bool ok = true;
+    for (const QSize size : {VeldoApp::initialSize, VeldoApp::minimumWindowSize}) {
+        window.resize(size);
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        for (int i = 0; i < 3; ++i) {
+            QWidget *page = showPage(window, i);
+            const QString name = QStringLiteral("tool_%1_%2").arg(QLatin1String(names[i]), state);
+            ok &= save(window, folder, name + suffix);
+            bool scrolled = false;
+            for (auto *scroll : page->findChildren<QScrollArea *>()) {
+                QScrollBar *bar = scroll->verticalScrollBar();
+                if (scroll->isVisible() && bar->maximum() > 0) {
+                    bar->setValue(bar->maximum());
+                    scrolled = true;
+                }
+            }
+            if (scrolled)
+                ok &= save(window, folder, name + QStringLiteral("_end") + suffix);
+            for (auto *scroll : page->findChildren<QScrollArea *>())
+                scroll->verticalScrollBar()->setValue(0);
+        }
+    }
+    return ok;
+}
+
+bool render(VeldoApp &window, const QString &folder) {
+    if (!QTest::qWaitFor([&] { return window.scope().auth().state().value().has_value(); },
+                         waitMs)) {
+        std::fprintf(stderr, "screenshots: no sign-in at the local service\n");
+        return false;
+    }
+    bool ok = true;
+    for (int i = 0; i < 3; ++i)
+        ok &= runCall(window, i);
+    ok &= shootAll(window, folder, QStringLiteral("result"));
+    // The dearest tool first, so that every page ends refused.
+    for (int i = 2; i >= 0; --i) {
+        for (int call = 0; call < 25 && !rechargeOffered(window.shell()->page(i)); ++call)
+            ok &= runCall(window, i);
+        ok &= rechargeOffered(window.shell()->page(i));
+    }
+    ok &= shootAll(window, folder, QStringLiteral("recharge"));
+    showPage(window, 0);
+    window.resize(VeldoApp::initialSize);
+    return ok;
+}
+
+} // namespace tool_scenes
+
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     if (argc < 2) {
@@ -258,13 +352,18 @@ int main(int argc, char *argv[]) {
 
         for (const auto &[name, create] : pushedPages()) {
             auto pushed = window.navigator()->push(create());
+            // The gallery shows its first button as keyboard focus leaves it.
+            if (auto *focused = window.findChild<QWidget *>(QStringLiteral("galleryFocused")))
+                focused->setFocus(Qt::TabFocusReason);
             ok &= save(window, folder, name + suffix);
             window.navigator()->pop();
         }
 
-        showSnackBar(window.shell(), QStringLiteral("已保存到下载目录"));
-        showSnackBar(window.shell(), QStringLiteral("保存成功：video.mp4"),
-                     QStringLiteral("打开文件夹"), [] {});
+        // The client's own texts: a transient message, and a saved file (as the Windows
+        // client shows its path) with its action.
+        showSnackBar(window.shell(), QStringLiteral("线路 2 地址已复制"));
+        showSnackBar(window.shell(), QStringLiteral("已保存：D:\\Videos\\作品标题.mp4"),
+                     QStringLiteral("打开"), [] {});
         ok &= save(window, folder, QStringLiteral("messages") + suffix);
         for (auto *dismiss :
              window.findChildren<QAbstractButton *>(QStringLiteral("snackBarDismiss")))
@@ -273,5 +372,7 @@ int main(int argc, char *argv[]) {
 
         ok &= account_scenes::render(window, folder, suffix);
     }
+    if (client)
+        ok &= tool_scenes::render(window, folder);
     return ok ? 0 : 1;
 }

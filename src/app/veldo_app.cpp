@@ -7,13 +7,35 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QIcon>
 #include <QScreen>
 #include <QVBoxLayout>
+
+namespace {
+
+// The application icon, drawn at build time in several sizes (:/icons/app/<size>.png).
+// Each size is read only when the window system asks for it.
+QIcon applicationIcon() {
+    QIcon icon;
+    QDirIterator files(QStringLiteral(":/icons/app"), QDir::Files);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const int size = QFileInfo(file).baseName().toInt();
+        icon.addFile(file, QSize(size, size));
+    }
+    return icon;
+}
+
+} // namespace
 
 VeldoApp::VeldoApp(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("veldoApp"));
     setWindowTitle(QStringLiteral("柚米米工具"));
+    // The icon of every window of the program, dialogs included.
+    QApplication::setWindowIcon(applicationIcon());
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppTheme::light().apply(*app);
 

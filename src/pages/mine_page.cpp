@@ -1,7 +1,7 @@
 #include "pages/mine_page.h"
 
 #include "api/api_client.h"
-#include "api/persisted_value.h"
+#include "api/session_storage.h"
 #include "pages/mine_entry.h"
 #include "pages/page_labels.h"
 #include "pages/page_routes.h"

@@ -1,13 +1,24 @@
 #include "platform/device_code.h"
 
+#include "utils/single_flight.h"
+
 #include <QUuid>
 
-QCoro::Task<QString> DeviceCode::get() {
+namespace {
+
+QCoro::Task<QString> storedOrNew() {
     if (const auto stored = co_await DeviceCodeStore::get(); stored && !stored->isEmpty())
         co_return *stored;
-    const QString code = generate();
+    const QString code = DeviceCode::generate();
     co_await DeviceCodeStore::set(code);
     co_return code;
+}
+
+} // namespace
+
+QCoro::Task<QString> DeviceCode::get() {
+    static SingleFlight<QString> reading;
+    return reading.run(&storedOrNew);
 }
 
 QString DeviceCode::generate() {

@@ -15,6 +15,11 @@ bool isTokenRejection(const ApiException &e) {
     return e.code == -1 || e.code == -2;
 }
 
+// What an operation raises when its controller went away while it waited.
+ApiException cancelled() {
+    return ApiException{0, QStringLiteral("请求已取消")};
+}
+
 QCoro::Task<std::optional<QString>> reloginThrough(QPointer<AuthController> controller) {
     if (!controller)
         co_return std::nullopt;
@@ -47,20 +52,17 @@ QCoro::Task<UserProfile> AuthController::startUp() {
     if (!co_await TokenStore::get())
         co_return co_await login();
 
-    bool rejected = false;
     try {
         co_return co_await UserApi::info();
     } catch (const ApiException &e) {
         if (!isTokenRejection(e))
             throw;
-        rejected = true;
     }
-    Q_ASSERT(rejected);
     const std::optional<UserProfile> profile = co_await loginWithCredentials();
     if (profile)
         co_return *profile;
     if (!self)
-        throw ApiException{0, QStringLiteral("请求已取消")};
+        throw cancelled();
     co_await m_scope.account().toGuest();
     co_return co_await login();
 }
@@ -70,11 +72,13 @@ QCoro::Task<QString> AuthController::relogin() {
     const std::optional<QString> account = co_await AccountStore::get();
     const std::optional<QString> password = co_await CredentialStore::get();
     if (account && password) {
+        // Only the service's refusal of the saved account leads back to guest. When the
+        // service could not be reached or did not answer properly, the failure is the
+        // re-login's and the account stays saved for the next try.
         std::optional<LoginResult> result;
         try {
             result = co_await AuthApi::loginByAccount(*account, *password);
-        } catch (...) {
-            // the saved account can no longer sign in: continue as guest
+        } catch (const SignInRefusal &) {
         }
         if (result) {
             if (self)
@@ -82,7 +86,7 @@ QCoro::Task<QString> AuthController::relogin() {
             co_return result->token;
         }
         if (!self)
-            throw ApiException{0, QStringLiteral("请求已取消")};
+            throw cancelled();
         co_await m_scope.account().toGuest();
     }
     const LoginResult result = co_await AuthApi::login(co_await DeviceCode::get());
@@ -180,7 +184,7 @@ QCoro::Task<> AccountController::_submit(QString account, QString password, Sign
         failure = std::current_exception();
     }
     if (!self)
-        co_return;
+        std::rethrow_exception(failure ? failure : std::make_exception_ptr(cancelled()));
     if (failure) {
         publish(AsyncValue<QString>::data(previous));
         std::rethrow_exception(failure);
@@ -201,7 +205,7 @@ QCoro::Task<> AccountController::signOut() {
         failure = std::current_exception();
     }
     if (!self)
-        co_return;
+        std::rethrow_exception(failure ? failure : std::make_exception_ptr(cancelled()));
     if (failure) {
         publish(m_state.toError(failure));
         std::rethrow_exception(failure);

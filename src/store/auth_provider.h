@@ -27,15 +27,19 @@ public:
     // The start-up decision; installs relogin as the client's re-login hook first.
     QCoro::Task<> build();
     // Signs in again with the saved account, else the device code; yields the new token.
+    // Only a refusal of the saved account by the service returns to guest; when the service
+    // cannot be reached or answers improperly, the re-login fails and the account stays.
     QCoro::Task<QString> relogin();
     // Loads the profile again; failures only reach the published state.
     QCoro::Task<> refresh();
-    // A device sign-in; publishes nothing itself.
-    QCoro::Task<UserProfile> login();
+    // A device sign-in; publishes nothing itself. Needs no controller, so it may run after
+    // any wait.
+    static QCoro::Task<UserProfile> login();
     // A device sign-in, published; failures only reach the published state.
     QCoro::Task<> loginAsGuest();
-    // The saved account's sign-in, or nothing when account or password is not saved.
-    QCoro::Task<std::optional<UserProfile>> loginWithCredentials();
+    // The saved account's sign-in, or nothing when account or password is not saved. Needs
+    // no controller, like login().
+    static QCoro::Task<std::optional<UserProfile>> loginWithCredentials();
 
 signals:
     void changed();
@@ -60,7 +64,8 @@ public:
 
     QCoro::Task<> build();
     // Each raises the sign-in's failure after publishing the previous account again, and
-    // completes only once the new user's profile is published.
+    // completes only once the new user's profile is published. Each raises "请求已取消"
+    // when the controller goes while it waits (signOut too).
     QCoro::Task<> signIn(QString account, QString password);
     QCoro::Task<> signInBySms(QString mobile, QString smsCode);
     QCoro::Task<> signUp(QString mobile, QString password, QString smsCode);

@@ -13,6 +13,8 @@ namespace {
 constexpr int animationMs = 120;
 constexpr qreal disabledOpacity = 0.55;
 constexpr qreal pressedScale = 0.97;
+constexpr qreal focusRingWidth = 2;
+constexpr qreal focusRingInset = 3;
 
 } // namespace
 
@@ -60,8 +62,11 @@ GradientButton::GradientButton(const QString &label, const QString &icon, QWidge
     connect(this, &QAbstractButton::released, this,
             [this] { _animate(m_scaleAnimation, m_scale, 1.0); });
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (isEnabled() && m_onPressed)
-            m_onPressed();
+        if (!isEnabled() || !m_onPressed)
+            return;
+        // A copy runs: the handler may replace itself, which must not destroy it mid-call.
+        const std::function<void()> action = m_onPressed;
+        action();
     });
     setFixedHeight(m_height);
     _updateEnabled();
@@ -134,6 +139,30 @@ void GradientButton::_animate(QVariantAnimation *animation, qreal from, qreal to
     animation->start();
 }
 
+void GradientButton::focusInEvent(QFocusEvent *event) {
+    // Focus that came by keyboard is shown; focus that a click or the program gave keeps the
+    // button's look. Focus that returns with the window stays as it was.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_focusByKeyboard = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break;
+    default:
+        m_focusByKeyboard = false;
+        break;
+    }
+    QAbstractButton::focusInEvent(event);
+}
+
+void GradientButton::mousePressEvent(QMouseEvent *event) {
+    m_focusByKeyboard = false;
+    QAbstractButton::mousePressEvent(event);
+}
+
 void GradientButton::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (isEnabled())
@@ -177,4 +206,12 @@ void GradientButton::paintEvent(QPaintEvent *) {
     painter.setFont(font());
     painter.drawText(QRectF(iconRect.right() + gap, box.top(), textWidth + 2, box.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
+
+    if (hasFocus() && m_focusByKeyboard) {
+        painter.setPen(QPen(QColor(255, 255, 255, 230), focusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = focusRingInset;
+        painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset),
+                                AppTheme::controlRadius - inset, AppTheme::controlRadius - inset);
+    }
 }

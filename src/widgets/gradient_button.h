@@ -9,7 +9,8 @@ class QVariantAnimation;
 // The primary action button of a page: brand gradient, white icon and label, coloured
 // shadow. It is disabled (55 % opacity, taps ignored) while `loading` or without an
 // `onPressed` action; while loading a spinner takes the icon's place. Held down it shrinks
-// to 97 %. Keyboard (Space, Enter) and accessibility come from QAbstractButton.
+// to 97 %. Keyboard (Space, Enter) and accessibility come from QAbstractButton; a white ring
+// inside the edge shows keyboard focus.
 class GradientButton : public QAbstractButton {
     Q_OBJECT
     Q_PROPERTY(bool loading READ isLoading WRITE setLoading)
@@ -31,8 +32,6 @@ public:
     // both follow their target over 120 ms.
     qreal visualOpacity() const { return m_opacity; }
     qreal visualScale() const { return m_scale; }
-    // True while the spinner is drawn in place of the icon.
-    bool showsSpinner() const { return m_loading; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -40,6 +39,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -53,6 +54,7 @@ private:
     qreal m_opacity = 0.55;
     qreal m_scale = 1.0;
     int m_spinnerAngle = 0;
+    bool m_focusByKeyboard = false; // the focus ring is drawn only then
     QVariantAnimation *m_opacityAnimation = nullptr;
     QVariantAnimation *m_scaleAnimation = nullptr;
     QVariantAnimation *m_spinner = nullptr;

@@ -17,7 +17,14 @@ PageScaffold::PageScaffold(QWidget *body, QWidget *parent)
     layout->setContentsMargins(0, 24, 0, 24);
     layout->setSpacing(0);
 
-    m_back = new QPushButton(QStringLiteral("返回"), this);
+    // The back button sits 8 left of the content's edge, so its icon lines up with the body
+    // (the button has 8 of padding), with 6 below it. Its row is hidden with it, so that a
+    // page inside the shell starts 24 from the top.
+    m_backRow = new QWidget(this);
+    m_backRow->setObjectName(QStringLiteral("backRow"));
+    auto *backRow = new QHBoxLayout(m_backRow);
+    backRow->setContentsMargins(16, 0, 24, 6);
+    m_back = new QPushButton(QStringLiteral("返回"), m_backRow);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setProperty("variant", QStringLiteral("text"));
     m_back->setIcon(
@@ -25,18 +32,14 @@ PageScaffold::PageScaffold(QWidget *body, QWidget *parent)
     m_back->setIconSize(QSize(18, 18));
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_back->hide();
     connect(m_back, &QPushButton::clicked, this, [this] {
         if (auto *navigator = Navigator::of(this))
             navigator->maybePop();
     });
-    // The back button sits 8 left of the content's edge, so its icon lines up with the body
-    // (the button has 8 of padding).
-    auto *backRow = new QHBoxLayout;
-    backRow->setContentsMargins(16, 0, 24, 6);
     backRow->addWidget(m_back);
     backRow->addStretch(1);
-    layout->addLayout(backRow);
+    m_backRow->hide();
+    layout->addWidget(m_backRow);
     m_bodyRow = new QHBoxLayout;
     m_bodyRow->setContentsMargins(24, 0, 24, 0);
     layout->addLayout(m_bodyRow, 1);
@@ -63,5 +66,5 @@ void PageScaffold::showEvent(QShowEvent *event) {
 void PageScaffold::_updateBackButton() {
     const Navigator *navigator = Navigator::of(this);
     const bool below = navigator && navigator->hasPageBelow(this);
-    m_back->setVisible(below);
+    m_backRow->setVisible(below);
 }

@@ -22,6 +22,7 @@ protected:
 private:
     void _updateBackButton();
 
+    QWidget *m_backRow = nullptr;
     QPushButton *m_back = nullptr;
     QHBoxLayout *m_bodyRow = nullptr;
     QWidget *m_body = nullptr;

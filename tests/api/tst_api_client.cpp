@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;
 
@@ -29,12 +30,31 @@ private slots:
     void unauthenticatedRequestNeverReloginsOrSendsToken();
     void burstOfRejectionsSharesOneRelogin_data();
     void burstOfRejectionsSharesOneRelogin();
+
+private:
+    // How many requests wait for the re-login in flight.
+    static int waitingForRelogin(const ApiClient &client) {
+        return client._pendingRelogin.waiting();
+    }
 };
 
 namespace {
 
 const QString infoPath = QStringLiteral("/mp.user/info");
 const QString loginPath = QStringLiteral("/mp.user/login");
+
+// A re-login through the device sign-in that starts once `joiners` other requests wait for
+// it (or after 30 s); `outcome` says what it yields: "device" the new token, "empty" an empty
+// token, "throws" a failure.
+QCoro::Task<std::optional<QString>> reloginOnceJoined(std::function<int()> waiting, int joiners,
+                                                      QString outcome) {
+    for (int i = 0; i < 3000 && waiting() < joiners; ++i)
+        co_await QCoro::sleepFor(10ms);
+    const LoginResult result = co_await AuthApi::login(QStringLiteral("device-1"));
+    if (outcome == u"throws")
+        throw ApiException{0, QStringLiteral("登录失败")};
+    co_return outcome == u"empty" ? QString() : result.token;
+}
 
 sim::Fault answer(const QByteArray &body, const QByteArray &contentType = "application/json") {
     sim::Fault fault;
@@ -273,21 +293,13 @@ void TestApiClient::burstOfRejectionsSharesOneRelogin() {
     sim::Fault rejected = answer(R"({"code":-2,"msg":"登录已过期，请重新登录"})");
     rejected.times = rejections;
     f.sim.service().setFault(infoPath, rejected);
-    // The re-login answers late, so that all three rejections arrive while it runs.
-    sim::Fault slowLogin;
-    slowLogin.delayMs = 600;
-    f.sim.service().setFault(loginPath, slowLogin);
-
+    // The re-login holds until the other two rejected requests wait for it.
     int hookCalls = 0;
     if (relogin != u"none") {
-        f.client.setReloginHook([&hookCalls, relogin]() -> QCoro::Task<std::optional<QString>> {
+        ApiClient &client = f.client;
+        f.client.setReloginHook([&hookCalls, &client, relogin] {
             ++hookCalls;
-            return AuthApi::login(QStringLiteral("device-1"))
-                .then([relogin](const LoginResult &r) -> std::optional<QString> {
-                    if (relogin == u"throws")
-                        throw ApiException{0, QStringLiteral("登录失败")};
-                    return relogin == u"empty" ? QString() : r.token;
-                });
+            return reloginOnceJoined([&client] { return waitingForRelogin(client); }, 2, relogin);
         });
     }
 

@@ -92,7 +92,7 @@ void TestEndpoints::signInsStoreTheTokenAndSendTheirFields() {
     const LoginResult result = waitTask(signIn(operation));
     QVERIFY(!result.token.isEmpty());
     QVERIFY(result.token != u"old-token");
-    persisted::forgetMemoryCopies();
+    StorageProbe::forgetMemoryCopies();
     QCOMPARE(waitTask(TokenStore::get()), result.token);
     QCOMPARE(waitTask(UserApi::info()), result.profile);
 
@@ -144,7 +144,7 @@ void TestEndpoints::failedSignInsKeepTheToken() {
     QCOMPARE(failure->message, message);
     QCOMPARE(hookCalls, 0);
     QCOMPARE(f.sim.service().requestCount(pathOf(operation)), 1);
-    persisted::forgetMemoryCopies();
+    StorageProbe::forgetMemoryCopies();
     QCOMPARE(waitTask(TokenStore::get()), QStringLiteral("old-token"));
 }
 

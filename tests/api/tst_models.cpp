@@ -151,35 +151,38 @@ void TestModels::audioAndTranscribe() {
 void TestModels::pointsConfig_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QList<qint64>>("numbers"); // rate, gift, detail, audio, transcribe
-    QTest::addColumn<int>("packageCount");
+    QTest::addColumn<QList<PointsPackage>>("packages");
     QTest::newRow("empty: rate defaults to 10")
-        << QByteArray("{}") << QList<qint64>{10, 0, 0, 0, 0} << 0;
+        << QByteArray("{}") << QList<qint64>{10, 0, 0, 0, 0} << QList<PointsPackage>{};
     QTest::newRow("full")
         << QByteArray(
-               R"({"rate":"20","login_gift":5,"prices":{"douyin_detail":1,"douyin_audio":2.5,"douyin_transcribe":"3"},"packages":[{"id":1}]})")
-        << QList<qint64>{20, 5, 1, 2, 3} << 1;
+               R"({"rate":"20","login_gift":5,"prices":{"douyin_detail":1,"douyin_audio":2.5,"douyin_transcribe":"3"},"packages":[{"id":1,"name":"标准包","amount":"30","points":330.9,"text":"赠送 30 积分"}]})")
+        << QList<qint64>{20, 5, 1, 2, 3}
+        << QList<PointsPackage>{
+               {1, QStringLiteral("标准包"), 30, 330, QStringLiteral("赠送 30 积分")}};
     QTest::newRow("unreadable rate keeps default")
-        << QByteArray(R"({"rate":"ten"})") << QList<qint64>{10, 0, 0, 0, 0} << 0;
+        << QByteArray(R"({"rate":"ten"})") << QList<qint64>{10, 0, 0, 0, 0}
+        << QList<PointsPackage>{};
     QTest::newRow("prices not an object")
-        << QByteArray(R"({"prices":[1,2,3]})") << QList<qint64>{10, 0, 0, 0, 0} << 0;
+        << QByteArray(R"({"prices":[1,2,3]})") << QList<qint64>{10, 0, 0, 0, 0}
+        << QList<PointsPackage>{};
     QTest::newRow("packages not an array")
-        << QByteArray(R"({"packages":{"id":1}})") << QList<qint64>{10, 0, 0, 0, 0} << 0;
+        << QByteArray(R"({"packages":{"id":1}})") << QList<qint64>{10, 0, 0, 0, 0}
+        << QList<PointsPackage>{};
     QTest::newRow("non-object package counts as empty")
         << QByteArray(R"({"packages":[null,"x",{"name":"n"}]})") << QList<qint64>{10, 0, 0, 0, 0}
-        << 3;
+        << QList<PointsPackage>{{}, {}, {0, QStringLiteral("n"), 0, 0, QString()}};
 }
 
 void TestModels::pointsConfig() {
     QFETCH(QByteArray, data);
     QFETCH(QList<qint64>, numbers);
-    QFETCH(int, packageCount);
+    QFETCH(QList<PointsPackage>, packages);
     const PointsConfig config = PointsConfig::fromJson(object(data));
     QCOMPARE((QList<qint64>{config.rate, config.loginGift, config.douyinDetail, config.douyinAudio,
                             config.douyinTranscribe}),
              numbers);
-    QCOMPARE(config.packages.size(), packageCount);
-    for (const PointsPackage &package : config.packages)
-        QVERIFY(package == PointsPackage{} || package.name == "n" || package.id == 1);
+    QCOMPARE(config.packages, packages);
 }
 
 void TestModels::historyItem_data() {
@@ -190,6 +193,9 @@ void TestModels::historyItem_data() {
                              << qint64(2) << qint64(1709281800000);
     QTest::newRow("text time") << QByteArray(R"({"create_time":"2024-03-01T08:30:00Z"})")
                                << qint64(1) << qint64(1709281800000);
+    QTest::newRow("local text time")
+        << QByteArray(R"({"create_time":"2024-03-01 08:30:00"})") << qint64(1)
+        << QDateTime(QDate(2024, 3, 1), QTime(8, 30), Qt::LocalTime).toMSecsSinceEpoch();
     QTest::newRow("time missing") << QByteArray(R"({"id":9})") << qint64(1) << qint64(-1);
     QTest::newRow("time unreadable")
         << QByteArray(R"({"create_time":"yesterday","type":"x"})") << qint64(1) << qint64(-1);

@@ -1,5 +1,5 @@
-#include "api/persisted_value.h"
 #include "api/token_store.h"
+#include "storage_probe.h"
 #include "task_wait.h"
 
 #include <QCoreApplication>
@@ -24,6 +24,8 @@ private slots:
     void emptyTextReadsAsNothing_data();
     void emptyTextReadsAsNothing();
     void secretsNeverReachTheSettingsFile();
+    void newerWriteWinsOverRunningRead_data();
+    void newerWriteWinsOverRunningRead();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -39,30 +41,31 @@ struct Store {
     Getter get;
     Setter set;
     Clearer clear;
-    PersistedValue *value;
+    QString name;    // the name in storage
+    bool inSettings; // the settings store, else the credential storage
 };
 
 Store store(const QString &name) {
     if (name == u"token")
-        return {&TokenStore::get, &TokenStore::set, &TokenStore::clear, &persisted::token()};
+        return {&TokenStore::get, &TokenStore::set, &TokenStore::clear, storedName::token, false};
     if (name == u"account")
-        return {&AccountStore::get, &AccountStore::set, &AccountStore::clear,
-                &persisted::account()};
+        return {&AccountStore::get, &AccountStore::set, &AccountStore::clear, storedName::account,
+                true};
     return {&CredentialStore::get, &CredentialStore::set, &CredentialStore::clear,
-            &persisted::password()};
+            storedName::password, false};
 }
 
 // Reads or writes the storage directly, behind the store's back.
-QCoro::Task<std::optional<QString>> readStorage(const PersistedValue *value) {
-    if (value->storage() == PersistedValue::Storage::Settings) {
+QCoro::Task<std::optional<QString>> readStorage(Store s) {
+    if (s.inSettings) {
         QSettings settings(QCoreApplication::applicationName(),
                            QCoreApplication::applicationName());
-        const QVariant v = settings.value(value->name());
+        const QVariant v = settings.value(s.name);
         co_return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
     }
     QKeychain::ReadPasswordJob job(QCoreApplication::applicationName());
     job.setAutoDelete(false);
-    job.setKey(value->name());
+    job.setKey(s.name);
     job.start();
     co_await qCoro(&job, &QKeychain::Job::finished);
     if (job.error() == QKeychain::EntryNotFound)
@@ -72,16 +75,16 @@ QCoro::Task<std::optional<QString>> readStorage(const PersistedValue *value) {
     co_return job.textData();
 }
 
-QCoro::Task<> writeStorage(const PersistedValue *value, QString text) {
-    if (value->storage() == PersistedValue::Storage::Settings) {
+QCoro::Task<> writeStorage(Store s, QString text) {
+    if (s.inSettings) {
         QSettings settings(QCoreApplication::applicationName(),
                            QCoreApplication::applicationName());
-        settings.setValue(value->name(), text);
+        settings.setValue(s.name, text);
         co_return;
     }
     QKeychain::WritePasswordJob job(QCoreApplication::applicationName());
     job.setAutoDelete(false);
-    job.setKey(value->name());
+    job.setKey(s.name);
     job.setTextData(text);
     job.start();
     co_await qCoro(&job, &QKeychain::Job::finished);
@@ -106,7 +109,7 @@ void TestSessionStores::initTestCase() {
 void TestSessionStores::init() {
     for (const char *name : {"token", "account", "password"})
         waitTask(store(QString::fromLatin1(name)).clear());
-    persisted::forgetMemoryCopies();
+    StorageProbe::forgetMemoryCopies();
 }
 
 void TestSessionStores::roundTrip_data() {
@@ -118,13 +121,13 @@ void TestSessionStores::roundTrip() {
     const Store s = store(name);
     QCOMPARE(waitTask(s.get()), std::nullopt);
     waitTask(s.set(QStringLiteral("värde 1")));
-    QCOMPARE(waitTask(readStorage(s.value)), QStringLiteral("värde 1"));
+    QCOMPARE(waitTask(readStorage(s)), QStringLiteral("värde 1"));
 
-    s.value->forgetMemoryCopy(); // the next run reads what this one wrote
+    StorageProbe::forgetMemoryCopies(); // the next run reads what this one wrote
     QCOMPARE(waitTask(s.get()), QStringLiteral("värde 1"));
 
     waitTask(s.clear());
-    QCOMPARE(waitTask(readStorage(s.value)), std::nullopt);
+    QCOMPARE(waitTask(readStorage(s)), std::nullopt);
     QCOMPARE(waitTask(s.get()), std::nullopt);
 }
 
@@ -136,12 +139,12 @@ void TestSessionStores::memoryCopyStandsInFrontOfStorage() {
     QFETCH(QString, name);
     const Store s = store(name);
     waitTask(s.set(QStringLiteral("mine")));
-    waitTask(writeStorage(s.value, QStringLiteral("changed behind the store")));
+    waitTask(writeStorage(s, QStringLiteral("changed behind the store")));
     QCOMPARE(waitTask(s.get()), QStringLiteral("mine"));
 
     // After clear, get reads storage again.
     waitTask(s.clear());
-    waitTask(writeStorage(s.value, QStringLiteral("from storage")));
+    waitTask(writeStorage(s, QStringLiteral("from storage")));
     QCOMPARE(waitTask(s.get()), QStringLiteral("from storage"));
 }
 
@@ -153,9 +156,9 @@ void TestSessionStores::emptyTextReadsAsNothing() {
     QFETCH(QString, name);
     const Store s = store(name);
     waitTask(s.set(QString()));
-    QCOMPARE(waitTask(readStorage(s.value)), QString());
+    QCOMPARE(waitTask(readStorage(s)), QString());
     QCOMPARE(waitTask(s.get()), std::nullopt);
-    s.value->forgetMemoryCopy();
+    StorageProbe::forgetMemoryCopies();
     QCOMPARE(waitTask(s.get()), std::nullopt);
 }
 
@@ -173,6 +176,35 @@ void TestSessionStores::secretsNeverReachTheSettingsFile() {
     QVERIFY(!onDisk.contains("pw-secret-2"));
     QVERIFY(!onDisk.contains("veldo_token"));
     QVERIFY(!onDisk.contains("veldo_password"));
+}
+
+void TestSessionStores::newerWriteWinsOverRunningRead_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("clears"); // the newer write is clear() rather than set()
+    // Only the credential storage makes a read wait.
+    QTest::newRow("token set") << "token" << false;
+    QTest::newRow("token clear") << "token" << true;
+    QTest::newRow("password set") << "password" << false;
+    QTest::newRow("password clear") << "password" << true;
+}
+
+void TestSessionStores::newerWriteWinsOverRunningRead() {
+    QFETCH(QString, name);
+    QFETCH(bool, clears);
+    const Store s = store(name);
+    waitTask(s.set(QStringLiteral("older"))); // left by a previous run
+    StorageProbe::forgetMemoryCopies();
+
+    QCoro::Task<std::optional<QString>> reading = s.get(); // waits for the storage
+    QCoro::Task<> writing = clears ? s.clear() : s.set(QStringLiteral("newer"));
+    const std::optional<QString> newest =
+        clears ? std::nullopt : std::optional<QString>(QStringLiteral("newer"));
+    QCOMPARE(waitTask(std::move(reading)), newest);
+    waitTask(std::move(writing));
+
+    QCOMPARE(waitTask(s.get()), newest);
+    StorageProbe::forgetMemoryCopies();
+    QCOMPARE(waitTask(s.get()), newest);
 }
 
 QTEST_GUILESS_MAIN(TestSessionStores)

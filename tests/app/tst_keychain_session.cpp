@@ -1,6 +1,5 @@
 #include <QSignalSpy>
 #include <QTest>
-
 #include <qt6keychain/keychain.h>
 
 // The test command runs every test inside a throwaway D-Bus session with an unlocked
@@ -11,8 +10,7 @@ private slots:
     void writesReadsAndDeletes();
 };
 
-void TestKeychainSession::writesReadsAndDeletes()
-{
+void TestKeychainSession::writesReadsAndDeletes() {
     const QString service = QStringLiteral("veldo-test");
     const QString key = QStringLiteral("probe");
 

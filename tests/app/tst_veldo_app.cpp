@@ -1,8 +1,11 @@
 #include "app/veldo_app.h"
+#include "client_fixture.h"
 #include "pages/app_shell.h"
 #include "widgets/gradient_button.h"
 #include "widgets/icon_button.h"
 #include "widgets/snack_bar.h"
+
+#include <memory>
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -15,12 +18,26 @@
 class TestVeldoApp : public QObject {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void startsRestoredSizedCentredAndTitled_data();
     void startsRestoredSizedCentredAndTitled();
     void keepsMinimumSizeAndGrows();
     void tilesAndButtonsArePressedByTheirLabels();
     void tilesAreReachedWithTheKeyboard();
+
+private:
+    // The window signs in at start-up: against a local service of its own.
+    std::unique_ptr<ClientFixture> m_client;
 };
+
+void TestVeldoApp::init() {
+    m_client = std::make_unique<ClientFixture>();
+}
+
+void TestVeldoApp::cleanup() {
+    m_client.reset();
+}
 
 namespace {
 
@@ -103,11 +120,11 @@ void TestVeldoApp::tilesAndButtonsArePressedByTheirLabels() {
 
     // A primary button on a page, found and pressed the same way.
     int runs = 0;
-    auto *button = new GradientButton(QStringLiteral("开始解析"), QStringLiteral("auto_awesome"),
+    auto *button = new GradientButton(QStringLiteral("示例按钮"), QStringLiteral("auto_awesome"),
                                       window.shell()->page(0));
     button->setOnPressed([&runs] { ++runs; });
     button->show();
-    QVERIFY(pressAccessible(&window, QStringLiteral("开始解析")));
+    QVERIFY(pressAccessible(&window, QStringLiteral("示例按钮")));
     QTRY_COMPARE(runs, 1);
 
     // An icon-only button by its tooltip, and a message's action and dismiss control.

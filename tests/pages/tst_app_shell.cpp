@@ -1,11 +1,16 @@
 #include "app/veldo_app.h"
+#include "client_fixture.h"
 #include "pages/app_shell.h"
 #include "pages/placeholder_page.h"
 #include "widgets/navigator.h"
+#include "widgets/page_scaffold.h"
+
+#include <memory>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +27,7 @@ private slots:
     void selectingTileShowsItsPageAndKeepsOthers();
     void tappingSelectedTileChangesNothing();
     void pushedPageCoversShellAndBackReturns();
+    void pagesInsetTheirBody();
     void popHandsResultToAwaitingCaller_data();
     void popHandsResultToAwaitingCaller();
     void awaitingCallerResumesWhenWindowGoes();
@@ -34,10 +40,13 @@ private:
         return page->findChild<QAbstractButton *>(QStringLiteral("backButton"));
     }
 
+    // The window signs in at start-up: against a local service of its own.
+    std::unique_ptr<ClientFixture> m_client;
     VeldoApp *m_window = nullptr;
 };
 
 void TestAppShell::init() {
+    m_client = std::make_unique<ClientFixture>();
     m_window = new VeldoApp;
     m_window->prepareWindow();
     m_window->showAndFocus();
@@ -46,6 +55,7 @@ void TestAppShell::init() {
 
 void TestAppShell::cleanup() {
     delete m_window;
+    m_client.reset();
 }
 
 void TestAppShell::tilesInOrderWithFirstSelected() {
@@ -69,7 +79,7 @@ void TestAppShell::tilesInOrderWithFirstSelected() {
 
 void TestAppShell::selectingTileShowsItsPageAndKeepsOthers() {
     QWidget *parsePage = m_window->shell()->page(0);
-    auto *input = parsePage->findChild<QLineEdit *>();
+    auto *input = parsePage->findChild<QPlainTextEdit *>();
     QTest::keyClicks(input, QStringLiteral("https://v.douyin.com/abc/"));
 
     QTest::mouseClick(tile(1), Qt::LeftButton);
@@ -80,7 +90,7 @@ void TestAppShell::selectingTileShowsItsPageAndKeepsOthers() {
 
     QTest::mouseClick(tile(0), Qt::LeftButton);
     QCOMPARE(m_window->shell()->currentPage(), parsePage);
-    QCOMPARE(input->text(), QStringLiteral("https://v.douyin.com/abc/"));
+    QCOMPARE(input->toPlainText(), QStringLiteral("https://v.douyin.com/abc/"));
 }
 
 void TestAppShell::tappingSelectedTileChangesNothing() {
@@ -122,6 +132,29 @@ void TestAppShell::pushedPageCoversShellAndBackReturns() {
     QCOMPARE(QApplication::focusWidget(), field);
     QTRY_VERIFY(pushed.isNull());
     QCOMPARE(m_window->navigator()->depth(), 1);
+}
+
+void TestAppShell::pagesInsetTheirBody() {
+    // Inside the shell: 24 on every side, nothing above the body.
+    auto *inShell = qobject_cast<PageScaffold *>(m_window->shell()->currentPage());
+    QVERIFY(inShell);
+    const QRect body(inShell->body()->mapTo(inShell, QPoint()), inShell->body()->size());
+    QCOMPARE(body.topLeft(), QPoint(24, 24));
+    QCOMPARE(inShell->width() - body.right() - 1, 24);
+    QCOMPARE(inShell->height() - body.bottom() - 1, 24);
+
+    // Pushed over the shell: "返回" 24 from the top and 8 left of the content's edge, then 6
+    // of space and the body.
+    auto *pushed = new PlaceholderPage(QStringLiteral("解析记录"));
+    auto task = m_window->navigator()->push(pushed);
+    QAbstractButton *back = backButton(pushed);
+    QTRY_COMPARE(back->mapTo(pushed, QPoint()), QPoint(16, 24)); // once laid out
+    const QRect backRect(back->mapTo(pushed, QPoint()), back->size());
+    QCOMPARE(pushed->body()->mapTo(pushed, QPoint()), QPoint(24, backRect.bottom() + 1 + 6));
+    QCOMPARE(pushed->height() - pushed->body()->geometry().bottom() - 1, 24);
+
+    m_window->navigator()->pop();
+    QTRY_VERIFY(task.isReady());
 }
 
 void TestAppShell::popHandsResultToAwaitingCaller_data() {

@@ -1,3 +1,4 @@
+#include "api/token_store.h"
 #include "page_fixture.h"
 #include "platform/platform_factory.h"
 #include "utils/build_config.h"

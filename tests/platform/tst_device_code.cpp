@@ -1,5 +1,5 @@
-#include "api/persisted_value.h"
 #include "platform/device_code.h"
+#include "storage_probe.h"
 #include "task_wait.h"
 
 #include <QRegularExpression>
@@ -14,6 +14,7 @@ private slots:
     void generatedCodesAreRandomVersion4Uuids();
     void firstUseGeneratesAndKeepsTheCode_data();
     void firstUseGeneratesAndKeepsTheCode();
+    void overlappingFirstUsesShareOneCode();
 };
 
 void TestDeviceCode::generatedCodesAreRandomVersion4Uuids() {
@@ -36,18 +37,31 @@ void TestDeviceCode::firstUseGeneratesAndKeepsTheCode_data() {
 
 void TestDeviceCode::firstUseGeneratesAndKeepsTheCode() {
     QFETCH(bool, storedEmpty);
-    waitTask(persisted::deviceCode().clear());
+    waitTask(CredentialStorage::clear(storedName::deviceCode));
     if (storedEmpty)
         waitTask(DeviceCodeStore::set(QString()));
-    persisted::forgetMemoryCopies();
+    StorageProbe::forgetMemoryCopies();
 
     const QString first = waitTask(DeviceCode::get());
     QCOMPARE(first.size(), 32);
     QCOMPARE(waitTask(DeviceCode::get()), first);
 
-    persisted::forgetMemoryCopies(); // the next run
+    StorageProbe::forgetMemoryCopies(); // the next run
     QCOMPARE(waitTask(DeviceCodeStore::get()), first);
     QCOMPARE(waitTask(DeviceCode::get()), first);
+}
+
+void TestDeviceCode::overlappingFirstUsesShareOneCode() {
+    waitTask(CredentialStorage::clear(storedName::deviceCode));
+    StorageProbe::forgetMemoryCopies();
+
+    QCoro::Task<QString> first = DeviceCode::get();
+    QCoro::Task<QString> second = DeviceCode::get(); // starts before the first one has a code
+    const QString code = waitTask(std::move(first));
+    QCOMPARE(code.size(), 32);
+    QCOMPARE(waitTask(std::move(second)), code);
+    StorageProbe::forgetMemoryCopies();
+    QCOMPARE(waitTask(DeviceCodeStore::get()), code);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceCode)

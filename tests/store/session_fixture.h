@@ -26,7 +26,7 @@ struct SessionFixture : ClientFixture {
     }
 
     std::optional<QString> stored(QCoro::Task<std::optional<QString>> (*get)()) {
-        persisted::forgetMemoryCopies(); // read what storage holds
+        StorageProbe::forgetMemoryCopies(); // read what storage holds
         return waitTask(get());
     }
 

@@ -17,6 +17,9 @@ private slots:
     void signOutClearsAndSignsInAsGuest();
     void toGuestLeavesTheToken();
     void failedRefreshKeepsTheLastProfile();
+    void operationsRaiseWhenTheControllerGoes_data();
+    void operationsRaiseWhenTheControllerGoes();
+    void unreachableReloginKeepsAccountAndRejection();
     void secretsStayOutOfSettingsAndDebugOutput();
     void priceListIsFetchedOnceUntilInvalidated();
 };
@@ -188,6 +191,66 @@ void TestSession::failedRefreshKeepsTheLastProfile() {
     waitTask(scope.auth().refresh());
     QVERIFY(!scope.auth().state().hasError());
     QCOMPARE(balanceOf(scope.auth()), 5);
+}
+
+void TestSession::operationsRaiseWhenTheControllerGoes_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("sign-in") << "signIn";
+    QTest::newRow("sms sign-in") << "signInBySms";
+    QTest::newRow("registration") << "signUp";
+    QTest::newRow("sign-out") << "signOut";
+}
+
+void TestSession::operationsRaiseWhenTheControllerGoes() {
+    QFETCH(QString, operation);
+    SessionFixture f;
+    auto *scope = new ProviderScope;
+    startAsGuest(*scope);
+    AccountController &account = scope->account();
+    QCoro::Task<> task = operation == u"signIn" ? account.signIn(f.account, f.password)
+                         : operation == u"signInBySms"
+                             ? account.signInBySms(f.mobile, QStringLiteral("123456"))
+                         : operation == u"signUp"
+                             ? account.signUp(QStringLiteral("13900000003"),
+                                              QStringLiteral("pw-new-33"), QStringLiteral("123456"))
+                             : account.signOut();
+    delete scope; // the controller goes while the operation waits
+
+    const auto failure = failureOf(std::move(task));
+    QVERIFY(failure); // never reported as done
+    QCOMPARE(failure->message, QStringLiteral("请求已取消"));
+}
+
+void TestSession::unreachableReloginKeepsAccountAndRejection() {
+    SessionFixture f;
+    ProviderScope scope;
+    startAsGuest(scope);
+    waitTask(scope.account().signIn(f.account, f.password));
+    f.sim.service().expireAllTokens();
+    f.sim.service().setFault(QStringLiteral("/mp.account/login"), sim::Fault::answer(503));
+    f.sim.service().clearRequests();
+
+    waitTask(scope.auth().refresh()); // rejected; the re-login cannot sign in
+    QVERIFY(scope.auth().state().hasError());
+    try {
+        std::rethrow_exception(scope.auth().state().error());
+    } catch (const ApiException &e) {
+        QCOMPARE(e.code, -2); // the request keeps its rejection
+    }
+    QCOMPARE(balanceOf(scope.auth()), SessionFixture::accountBalance);
+    QCOMPARE(f.count("/mp.account/login"), 1);
+    QCOMPARE(f.count("/mp.user/login"), 0);
+    QCOMPARE(scope.account().state().value(), f.account);
+    QCOMPARE(f.stored(&AccountStore::get), f.account);
+    QCOMPARE(f.stored(&CredentialStore::get), f.password);
+
+    // The next request signs in with the saved account again.
+    f.sim.service().clearFaults();
+    f.sim.service().setBalance(f.account, 12);
+    waitTask(scope.auth().refresh());
+    QVERIFY(!scope.auth().state().hasError());
+    QCOMPARE(balanceOf(scope.auth()), 12);
+    QCOMPARE(f.count("/mp.account/login"), 2);
 }
 
 namespace {

@@ -8,6 +8,10 @@ private slots:
     void startup_data();
     void startup();
     void firstStartGeneratesTheDeviceCode();
+    void reloginKeepsAccountUnlessRefused_data();
+    void reloginKeepsAccountUnlessRefused();
+    void signInGoesOnWithoutTheController_data();
+    void signInGoesOnWithoutTheController();
 };
 
 void TestStartup::startup_data() {
@@ -80,7 +84,7 @@ void TestStartup::startup() {
         f.sim.service().setFault(QStringLiteral("/mp.user/info"), fault);
     }
     f.sim.service().clearRequests();
-    persisted::forgetMemoryCopies(); // a new run
+    StorageProbe::forgetMemoryCopies(); // a new run
 
     ProviderScope scope;
     AuthController &auth = scope.auth();
@@ -109,8 +113,8 @@ void TestStartup::startup() {
 
 void TestStartup::firstStartGeneratesTheDeviceCode() {
     SessionFixture f;
-    waitTask(persisted::deviceCode().clear()); // nothing stored at all
-    persisted::forgetMemoryCopies();
+    waitTask(CredentialStorage::clear(storedName::deviceCode)); // nothing stored at all
+    StorageProbe::forgetMemoryCopies();
 
     ProviderScope scope;
     AuthController &auth = scope.auth();
@@ -128,6 +132,107 @@ void TestStartup::firstStartGeneratesTheDeviceCode() {
     const auto logins = f.sim.service().requests(QStringLiteral("/mp.user/login"));
     QCOMPARE(logins.size(), 1);
     QCOMPARE(logins[0].formValue(QStringLiteral("code")), *code);
+}
+
+void TestStartup::reloginKeepsAccountUnlessRefused_data() {
+    QTest::addColumn<QString>("signIn"); // how the saved account's sign-in goes
+    QTest::addColumn<QString>("error");  // the published failure; empty: the guest's profile
+    QTest::newRow("service unreachable") << "dropped"
+                                         << "网络连接失败，请检查网络";
+    QTest::newRow("bad status") << "502"
+                                << "服务异常（502）";
+    QTest::newRow("answer is not JSON") << "html"
+                                        << "服务端返回格式异常";
+    QTest::newRow("password refused: back to guest") << "refused"
+                                                     << "";
+}
+
+void TestStartup::reloginKeepsAccountUnlessRefused() {
+    QFETCH(QString, signIn);
+    QFETCH(QString, error);
+    const bool kept = !error.isEmpty();
+    SessionFixture f;
+    waitTask(AuthApi::loginByAccount(f.account, f.password));
+    f.sim.service().expireAllTokens();
+    waitTask(AccountStore::set(f.account));
+    waitTask(CredentialStore::set(signIn == u"refused" ? QStringLiteral("pw-wrong") : f.password));
+    const QString accountLogin = QStringLiteral("/mp.account/login");
+    if (signIn == u"dropped")
+        f.sim.service().setFault(accountLogin, sim::Fault::dropped());
+    else if (signIn == u"502")
+        f.sim.service().setFault(accountLogin, sim::Fault::answer(502));
+    else if (signIn == u"html")
+        f.sim.service().setFault(accountLogin,
+                                 sim::Fault::rawBody("<html>maintenance</html>", "text/html"));
+    f.sim.service().clearRequests();
+    StorageProbe::forgetMemoryCopies(); // a new run
+
+    ProviderScope scope;
+    AuthController &auth = scope.auth();
+    AccountController &account = scope.account();
+    QTRY_VERIFY(!auth.state().isLoading() && !account.state().isLoading());
+
+    QCOMPARE(auth.state().hasError(), kept);
+    if (kept) {
+        try {
+            std::rethrow_exception(auth.state().error());
+        } catch (const ApiException &e) {
+            QCOMPARE(e.message, error);
+        }
+    } else {
+        QCOMPARE(balanceOf(auth), SessionFixture::guestBalance);
+    }
+    QCOMPARE(f.count("/mp.user/login"), kept ? 0 : 1);
+    QCOMPARE(account.state().value().has_value(), kept);
+    QCOMPARE(f.stored(&AccountStore::get).has_value(), kept); // read back from storage
+    QCOMPARE(f.stored(&CredentialStore::get),
+             kept ? std::optional<QString>(f.password) : std::nullopt);
+    if (!kept)
+        return;
+
+    // The next request tries again, and signs in with the saved account.
+    f.sim.service().clearFaults();
+    waitTask(auth.refresh());
+    QVERIFY(!auth.state().hasError());
+    QCOMPARE(balanceOf(auth), SessionFixture::accountBalance);
+}
+
+void TestStartup::signInGoesOnWithoutTheController_data() {
+    QTest::addColumn<bool>("tokenRejected"); // else no token is stored
+    QTest::addColumn<QString>("signInPath");
+    QTest::newRow("no token: device sign-in") << false << "/mp.user/login";
+    QTest::newRow("token rejected: saved account's sign-in") << true << "/mp.account/login";
+}
+
+void TestStartup::signInGoesOnWithoutTheController() {
+    QFETCH(bool, tokenRejected);
+    QFETCH(QString, signInPath);
+    SessionFixture f;
+    if (tokenRejected) {
+        waitTask(AuthApi::loginByAccount(f.account, f.password));
+        f.sim.service().expireAllTokens();
+        waitTask(AccountStore::set(f.account));
+        waitTask(CredentialStore::set(f.password));
+    }
+    f.sim.service().clearRequests();
+    StorageProbe::forgetMemoryCopies(); // a new run
+
+    auto *scope = new ProviderScope;
+    scope->auth();
+    if (tokenRejected)
+        QTRY_COMPARE(f.count("/mp.user/info"), 1);
+    delete scope; // gone while start-up waits for the token or the user information
+
+    // The sign-in that follows runs to its end without the controller.
+    QTRY_COMPARE(f.sim.service().requestCount(signInPath), 1);
+    QVERIFY(f.stored(&TokenStore::get));
+    QCOMPARE(f.stored(&AccountStore::get).has_value(), tokenRejected);
+
+    // Neither sign-in needs a controller at all.
+    QCOMPARE(waitTask(AuthController::login()).remainCount, SessionFixture::guestBalance);
+    const std::optional<UserProfile> account = waitTask(AuthController::loginWithCredentials());
+    QCOMPARE(account ? account->remainCount : -1,
+             tokenRejected ? SessionFixture::accountBalance : -1);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/api_client.h"
-#include "api/persisted_value.h"
 #include "sim_fixture.h"
+#include "storage_probe.h"
 #include "task_wait.h"
 
 #include <optional>
@@ -19,13 +19,11 @@ public:
         : client(QUrl(sim.apiBase()), limits) {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         ApiClient::installInstance(&client);
-        for (PersistedValue *value : {&persisted::token(), &persisted::deviceCode(),
-                                      &persisted::account(), &persisted::password()})
-            waitTask(value->clear());
+        StorageProbe::removeAll();
     }
     ~ClientFixture() {
         ApiClient::installInstance(nullptr);
-        persisted::forgetMemoryCopies();
+        StorageProbe::forgetMemoryCopies();
     }
 
     static ApiLimits shortLimits() {

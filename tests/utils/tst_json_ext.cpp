@@ -7,6 +7,7 @@
 class TestJsonExt : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void decoderKeepsNumberKinds();
     void asString_data();
     void asString();
@@ -32,6 +33,13 @@ JsonValue json(const char *text) {
     return value;
 }
 } // namespace
+
+void TestJsonExt::initTestCase() {
+    // The date rows also run in UTC+8 (tests/utils/CMakeLists.txt); that run must really be
+    // away from UTC, or its local rows prove nothing.
+    if (qEnvironmentVariable("TZ") == u"CST-8")
+        QCOMPARE(QDateTime(QDate(2024, 3, 1), QTime(8, 30)).offsetFromUtc(), 8 * 3600);
+}
 
 void TestJsonExt::decoderKeepsNumberKinds() {
     QVERIFY(json("2.0").is_number_float());

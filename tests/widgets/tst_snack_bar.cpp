@@ -1,9 +1,11 @@
 #include "widgets/snack_bar.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -63,10 +65,16 @@ void TestSnackBar::messageFloatsAtBottomInItsColours() {
 }
 
 void TestSnackBar::transientMessageGoesAfterFourSeconds() {
+    QElapsedTimer shown;
+    shown.start();
     showSnackBar(m_page, QStringLiteral("已复制"));
     QCOMPARE(messages().size(), 1);
-    QVERIFY(!messages().constFirst()->findChild<QAbstractButton *>());
-    QTRY_VERIFY_WITH_TIMEOUT(messages().isEmpty(), 8000);
+    const QPointer<QFrame> message = messages().constFirst();
+    QVERIFY(!message->findChild<QAbstractButton *>());
+    QTRY_VERIFY_WITH_TIMEOUT(message.isNull(), 15000);
+    // Not before its 4 s (a long timer may fire a little early; a busy machine only delays it).
+    QVERIFY2(shown.elapsed() >= 3500, qPrintable(QString::number(shown.elapsed())));
+    QVERIFY(messages().isEmpty());
 }
 
 void TestSnackBar::actionMessageStaysUntilActedOn_data() {
@@ -80,20 +88,22 @@ void TestSnackBar::actionMessageStaysUntilActedOn() {
     QFETCH(QString, press);
     QFETCH(int, runs);
     int actionRuns = 0;
-    showSnackBar(m_page, QStringLiteral("保存成功"), QStringLiteral("打开文件夹"),
+    showSnackBar(m_page, QStringLiteral("已保存：/tmp/a.mp4"), QStringLiteral("打开"),
                  [&actionRuns] { ++actionRuns; });
     showSnackBar(m_page, QStringLiteral("已复制"));
     QCOMPARE(messages().size(), 2);
+    const QPointer<QFrame> transient = messages().constLast();
 
-    QTest::qWait(5000); // past the 4 s of a transient message
+    // The transient message, shown after this one, goes after its 4 s; this one stays.
+    QTRY_VERIFY_WITH_TIMEOUT(transient.isNull(), 15000);
     QCOMPARE(messages().size(), 1);
     QFrame *message = messages().constFirst();
     QCOMPARE(message->findChild<QLabel *>(QStringLiteral("snackBarText"))->text(),
-             QStringLiteral("保存成功"));
+             QStringLiteral("已保存：/tmp/a.mp4"));
     auto *dismiss = message->findChild<QAbstractButton *>(QStringLiteral("snackBarDismiss"));
     QCOMPARE(dismiss->accessibleName(), QStringLiteral("关闭"));
     QCOMPARE(message->findChild<QAbstractButton *>(QStringLiteral("snackBarAction"))->text(),
-             QStringLiteral("打开文件夹"));
+             QStringLiteral("打开"));
     QCOMPARE(actionRuns, 0);
 
     QTest::mouseClick(message->findChild<QAbstractButton *>(press), Qt::LeftButton);

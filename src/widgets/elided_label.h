@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLabel>
+
+// A plain-text label that wraps to at most `maxLines` lines and ends the last one with an
+// ellipsis when the text does not fit. text() stays the whole text; screen readers read it.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString &text = {}, int maxLines = 1, QWidget *parent = nullptr);
+
+    void setMaxLines(int maxLines);
+    int maxLines() const { return m_maxLines; }
+    // The lines as drawn at the current width.
+    QStringList shownLines() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStringList linesFor(int width) const;
+
+    int m_maxLines = 1;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "accessibility.h"
+#include "app/veldo_app.h"
+#include "client_fixture.h"
+#include "desktop_hooks.h"
+#include "pages/app_shell.h"
+#include "store/auth_provider.h"
+#include "store/provider_scope.h"
+#include "store/tool_activity.h"
+#include "widgets/gradient_button.h"
+#include "widgets/text_area.h"
+
+#include <memory>
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Generous: the machine is shared.
+constexpr int waitMs = 20000;
+
+// The real window against an in-process local service, with the desktop answered by the test.
+struct ToolPageFixture : ClientFixture, DesktopHooks {
+    std::unique_ptr<VeldoApp> app;
+
+    ~ToolPageFixture() { app.reset(); }
+
+    // Starts the window (the start-up sign-in begins) at `size`.
+    VeldoApp &start(QSize size = VeldoApp::initialSize) {
+        app = std::make_unique<VeldoApp>();
+        app->prepareWindow();
+        app->showAndFocus();
+        app->resize(size);
+        if (!QTest::qWaitForWindowExposed(app.get()))
+            qWarning("window not exposed");
+        return *app;
+    }
+    // Waits until the start-up sign-in has published a profile.
+    bool signedIn() {
+        return QTest::qWaitFor([this] { return app->scope().auth().state().value().has_value(); },
+                               waitMs);
+    }
+    // Shows shell page `index` through its side-bar tile.
+    QWidget *show(int index) {
+        QTest::mouseClick(app->findChild<QAbstractButton *>(QStringLiteral("navTile%1").arg(index)),
+                          Qt::LeftButton);
+        return app->shell()->page(index);
+    }
+    QWidget *page(int index) const { return app->shell()->page(index); }
+
+    template<typename T = QWidget>
+    static T *child(QWidget *parent, const char *name) {
+        return parent->findChild<T *>(QString::fromLatin1(name));
+    }
+    static TextArea *input(QWidget *page) { return child<TextArea>(page, "toolInput"); }
+    static GradientButton *action(QWidget *page) {
+        return child<GradientButton>(page, "toolAction");
+    }
+    // The page's error line, or nothing while it is hidden.
+    static std::optional<QString> error(QWidget *page) {
+        auto *label = child<QLabel>(page, "toolError");
+        return label->isVisibleTo(page) ? std::optional(label->text()) : std::nullopt;
+    }
+    static bool rechargeShown(QWidget *page) {
+        return child(page, "rechargeButton")->isVisibleTo(page);
+    }
+    // Texts of the messages currently shown in the window, oldest first.
+    QStringList messages() const { return messagesIn(app.get()); }
+    int requests(const QString &path) { return sim.service().requestCount(path); }
+    quint64 successes() const { return app->scope().toolActivity().successCount(); }
+    qint64 shownBalance(QWidget *homePage) const {
+        auto *tag = child<QLabel>(homePage, "remainTag");
+        return tag ? tag->text().mid(3).toLongLong() : -999;
+    }
+};
