@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessibility.h"
 #include "app/veldo_app.h"
 #include "client_fixture.h"
 #include "pages/app_shell.h"
@@ -73,28 +74,9 @@ struct PageFixture : ClientFixture {
     std::unique_ptr<VeldoApp> window;
 };
 
-// The accessible node under `root` with `role` whose name is `name`, or null.
-inline QAccessibleInterface *findAccessible(QAccessibleInterface *node, QAccessible::Role role,
-                                            const QString &name) {
-    if (!node)
-        return nullptr;
-    if (node->role() == role && node->text(QAccessible::Name) == name && !node->state().invisible)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i) {
-        if (QAccessibleInterface *found = findAccessible(node->child(i), role, name))
-            return found;
-    }
-    return nullptr;
-}
-
-inline QAccessibleInterface *findAccessible(QWidget *root, QAccessible::Role role,
-                                            const QString &name) {
-    return findAccessible(QAccessible::queryAccessibleInterface(root), role, name);
-}
-
 // Presses `button` the way assistive technology does, and waits until the press has been
 // delivered (a button's press action clicks it a moment later); a disabled button ignores it.
-inline bool pressAccessible(QAccessibleInterface *button) {
+inline bool pressAndWait(QAccessibleInterface *button) {
     if (!button || !button->actionInterface())
         return false;
     auto *widget = qobject_cast<QAbstractButton *>(button->object());
@@ -109,13 +91,13 @@ inline bool pressAccessible(QAccessibleInterface *button) {
 
 // Presses the visible button named `name` (its label, or its tooltip for an icon button);
 // false when there is none.
-inline bool pressAccessible(QWidget *root, const QString &name) {
-    return pressAccessible(findAccessible(root, QAccessible::PushButton, name));
+inline bool pressAndWait(QWidget *root, const QString &name) {
+    return pressAndWait(findAccessible(root, QAccessible::PushButton, name));
 }
 
 // Presses the button `button` through its accessible interface.
-inline bool pressAccessible(QAbstractButton *button) {
-    return pressAccessible(QAccessible::queryAccessibleInterface(button));
+inline bool pressAndWait(QAbstractButton *button) {
+    return pressAndWait(QAccessible::queryAccessibleInterface(button));
 }
 
 // The texts of the visible labels named `objectName` under `root`, in layout order.

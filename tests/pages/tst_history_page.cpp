@@ -2,9 +2,11 @@
 #include "page_fixture.h"
 #include "pages/page_routes.h"
 #include "store/tool_activity.h"
+#include "widgets/gradient_button.h"
 #include "widgets/image_cache.h"
 #include "widgets/network_image.h"
 #include "widgets/pull_refresh_area.h"
+#include "widgets/text_area.h"
 
 #include <ctime>
 
@@ -20,6 +22,7 @@ class TestHistoryPage : public QObject {
 private slots:
     void initTestCase();
     void parseThenSwitchShowsTheNewEntry();
+    void parseOnTheParsePageShowsInHistory();
     void entriesShowTitleKindAndLocalTime();
     void failedLoadOffersRetry_data();
     void failedLoadOffersRetry();
@@ -139,6 +142,26 @@ void TestHistoryPage::parseThenSwitchShowsTheNewEntry() {
         QVERIFY2(!widget->graphicsEffect(), qPrintable(widget->objectName()));
 }
 
+void TestHistoryPage::parseOnTheParsePageShowsInHistory() {
+    PageFixture f;
+    f.open();
+    QWidget *history = f.shellPage(4);
+    f.selectTile(4);
+    QTRY_COMPARE_WITH_TIMEOUT(emptyTexts(history).value(0), QStringLiteral("暂无记录"), 20000);
+
+    f.selectTile(0);
+    QWidget *parsePage = f.shellPage(0);
+    parsePage->findChild<TextArea *>(QStringLiteral("toolInput"))
+        ->setPlainText(QStringLiteral("3.84 复制打开抖音，看看 https://v.douyin.com/real01/"));
+    auto *action = parsePage->findChild<GradientButton *>(QStringLiteral("toolAction"));
+    QVERIFY(pressAndWait(action));
+    QTRY_COMPARE_WITH_TIMEOUT(f.scope().toolActivity().successCount(), quint64(1), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!action->isLoading(), 20000);
+
+    f.selectTile(4);
+    QTRY_COMPARE_WITH_TIMEOUT(tilesOf(history).size(), 1, 20000);
+}
+
 void TestHistoryPage::entriesShowTitleKindAndLocalTime() {
     PageFixture f;
     // 1709253000 is 2024-03-01 00:30:00 UTC, 08:30 in Shanghai.
@@ -214,7 +237,7 @@ void TestHistoryPage::failedLoadOffersRetry() {
     QVERIFY(tilesOf(history).isEmpty()); // the earlier list is not shown
 
     f.sim.service().clearFaults();
-    QVERIFY(pressAccessible(history, QStringLiteral("重试")));
+    QVERIFY(pressAndWait(history, QStringLiteral("重试")));
     QTRY_COMPARE_WITH_TIMEOUT(titlesOf(history), QStringList({second, first}), 20000);
 }
 

@@ -22,6 +22,7 @@ private slots:
     void validatorsShowTheirMessages();
     void passwordCanBeShown();
     void passwordSignInClosesWithTrue();
+    void signInFromTheParsePageEndsItsGuestNotice();
     void refusedSignInKeepsTheTypedValues();
     void smsSignInWithRequestedCode();
     void countdownRunsSixtyTicksThenAllowsAnother();
@@ -110,14 +111,14 @@ void TestLoginPage::fieldsFollowModeAndLoginType() {
     QTest::keyClicks(input(page, "account"), QStringLiteral("alice"));
     QTest::keyClicks(input(page, "password"), QStringLiteral("secret-1"));
 
-    QVERIFY(pressAccessible(page, QStringLiteral("验证码登录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("验证码登录")));
     QCOMPARE(shownInputs(page), QStringList({"mobile", "code"}));
     QVERIFY(button(page, "smsLoginChip")->property("selected").toBool());
     QVERIFY(findAccessible(page, QAccessible::EditableText, QStringLiteral("手机号")));
     QVERIFY(findAccessible(page, QAccessible::EditableText, QStringLiteral("短信验证码")));
     QTest::keyClicks(input(page, "mobile"), QStringLiteral("13900000009"));
 
-    QVERIFY(pressAccessible(page, QStringLiteral("注册")));
+    QVERIFY(pressAndWait(page, QStringLiteral("注册")));
     QCOMPARE(shownInputs(page), QStringList({"mobile", "code", "password", "confirm"}));
     QVERIFY(!button(page, "smsLoginChip")->isVisible());
     QCOMPARE(button(page, "loginSubmit")->text(), QStringLiteral("注册并登录"));
@@ -126,10 +127,10 @@ void TestLoginPage::fieldsFollowModeAndLoginType() {
     QCOMPARE(input(page, "password")->text(), QStringLiteral("secret-1"));
     QTest::keyClicks(input(page, "confirm"), QStringLiteral("secret-1"));
 
-    QVERIFY(pressAccessible(page, QStringLiteral("登录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("登录")));
     QCOMPARE(shownInputs(page), QStringList({"mobile", "code"})); // the login type is kept
     QVERIFY(input(page, "confirm")->text().isEmpty());            // only confirm is emptied
-    QVERIFY(pressAccessible(page, QStringLiteral("密码登录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("密码登录")));
     QCOMPARE(shownInputs(page), QStringList({"account", "password"}));
     QCOMPARE(input(page, "account")->text(), QStringLiteral("alice"));
     finishPush();
@@ -245,15 +246,15 @@ void TestLoginPage::validatorsShowTheirMessages() {
     f.open();
     LoginPage *page = push(f);
     if (mode == u"sms")
-        QVERIFY(pressAccessible(page, QStringLiteral("验证码登录")));
+        QVERIFY(pressAndWait(page, QStringLiteral("验证码登录")));
     else if (mode == u"register")
-        QVERIFY(pressAccessible(page, QStringLiteral("注册")));
+        QVERIFY(pressAndWait(page, QStringLiteral("注册")));
     if (field == u"confirm")
         input(page, "password")->setText(QStringLiteral("secret-1"));
     input(page, field.toLatin1().constData())->setText(text);
     f.sim.service().clearRequests();
 
-    QVERIFY(pressAccessible(button(page, "loginSubmit")));
+    QVERIFY(pressAndWait(button(page, "loginSubmit")));
     QCOMPARE(messageOf(page, field.toLatin1().constData()), message);
     // Another shown field is left empty, so the form never reaches the service.
     QTest::qWait(50);
@@ -269,10 +270,10 @@ void TestLoginPage::passwordCanBeShown() {
     LoginPage *page = push(f);
     auto *toggle = page->findChild<QToolButton *>(QStringLiteral("passwordToggle"));
     QCOMPARE(toggle->toolTip(), QStringLiteral("显示密码"));
-    QVERIFY(pressAccessible(page, QStringLiteral("显示密码")));
+    QVERIFY(pressAndWait(page, QStringLiteral("显示密码")));
     QCOMPARE(input(page, "password")->echoMode(), QLineEdit::Normal);
     QCOMPARE(toggle->toolTip(), QStringLiteral("隐藏密码"));
-    QVERIFY(pressAccessible(page, QStringLiteral("隐藏密码")));
+    QVERIFY(pressAndWait(page, QStringLiteral("隐藏密码")));
     QCOMPARE(input(page, "password")->echoMode(), QLineEdit::Password);
     QCOMPARE(toggle->accessibleName(), QStringLiteral("显示密码"));
     finishPush();
@@ -298,7 +299,7 @@ void TestLoginPage::passwordSignInClosesWithTrue() {
     // Pressing the switches and the guest button while busy does nothing.
     QTest::mouseClick(button(page, "registerTab"), Qt::LeftButton);
     QTest::mouseClick(button(page, "smsLoginChip"), Qt::LeftButton);
-    pressAccessible(page, QStringLiteral("暂不登录，继续以游客身份使用"));
+    pressAndWait(page, QStringLiteral("暂不登录，继续以游客身份使用"));
     QCOMPARE(shownInputs(page), QStringList({"account", "password"}));
     QVERIFY(!m_closed);
 
@@ -318,13 +319,34 @@ void TestLoginPage::passwordSignInClosesWithTrue() {
     QVERIFY(!findAccessible(mine, QAccessible::PushButton, QStringLiteral("登录 / 注册")));
 }
 
+void TestLoginPage::signInFromTheParsePageEndsItsGuestNotice() {
+    PageFixture f;
+    f.open();
+    QWidget *parsePage = f.shellPage(0);
+    const auto notice = [parsePage] {
+        auto *box = parsePage->findChild<QWidget *>(QStringLiteral("guestNotice"));
+        return box && box->isVisible();
+    };
+    QVERIFY(notice());
+    QVERIFY(pressAndWait(parsePage, QStringLiteral("登录")));
+    QWidget *page = f.navigator().top();
+    QCOMPARE(page->objectName(), QStringLiteral("loginPage"));
+    QVERIFY(button(page, "backButton")->isVisible());
+    input(page, "account")->setText(f.account);
+    input(page, "password")->setText(f.password);
+    QVERIFY(pressAndWait(button(page, "loginSubmit")));
+    QTRY_COMPARE_WITH_TIMEOUT(f.navigator().depth(), 1, 20000);
+    QVERIFY(parsePage->isVisible());
+    QTRY_VERIFY(!notice());
+}
+
 void TestLoginPage::refusedSignInKeepsTheTypedValues() {
     PageFixture f;
     f.open();
     LoginPage *page = push(f);
     input(page, "account")->setText(f.account);
     input(page, "password")->setText(QStringLiteral("pw-wrong"));
-    QVERIFY(pressAccessible(button(page, "loginSubmit")));
+    QVERIFY(pressAndWait(button(page, "loginSubmit")));
     QTRY_COMPARE_WITH_TIMEOUT(errorLine(page), QStringLiteral("账号或密码错误"), 20000);
     QVERIFY(!m_closed);
     QCOMPARE(input(page, "account")->text(), f.account);
@@ -334,7 +356,7 @@ void TestLoginPage::refusedSignInKeepsTheTypedValues() {
     QVERIFY(!f.scope().account().state().value());
 
     // Switching the login type clears the error line.
-    QVERIFY(pressAccessible(page, QStringLiteral("验证码登录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("验证码登录")));
     QCOMPARE(errorLine(page), QString());
     finishPush();
 }
@@ -343,9 +365,9 @@ void TestLoginPage::smsSignInWithRequestedCode() {
     PageFixture f;
     f.open();
     LoginPage *page = push(f);
-    QVERIFY(pressAccessible(page, QStringLiteral("验证码登录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("验证码登录")));
     QTest::keyClicks(input(page, "mobile"), f.mobile);
-    QVERIFY(pressAccessible(page, QStringLiteral("获取验证码")));
+    QVERIFY(pressAndWait(page, QStringLiteral("获取验证码")));
     QTRY_COMPARE_WITH_TIMEOUT(snackTexts(f.window.get()), QStringList({"验证码已发送"}), 20000);
     QCOMPARE(button(page, "sendCodeButton")->text(), QStringLiteral("60 s"));
     QVERIFY(!button(page, "sendCodeButton")->isEnabled());
@@ -370,16 +392,16 @@ void TestLoginPage::countdownRunsSixtyTicksThenAllowsAnother() {
     f.open();
     LoginPage *page = push(f);
     page->m_tickInterval = std::chrono::hours(1); // still while the first reading is taken
-    QVERIFY(pressAccessible(page, QStringLiteral("注册")));
+    QVERIFY(pressAndWait(page, QStringLiteral("注册")));
     QTest::keyClicks(input(page, "mobile"), QStringLiteral("13900000123"));
     QAbstractButton *send = button(page, "sendCodeButton");
-    QVERIFY(pressAccessible(page, QStringLiteral("获取验证码")));
+    QVERIFY(pressAndWait(page, QStringLiteral("获取验证码")));
     QTRY_COMPARE_WITH_TIMEOUT(send->text(), QStringLiteral("60 s"), 20000);
     QVERIFY(!send->isEnabled());
 
     // The countdown goes on across mode and type switches.
-    QVERIFY(pressAccessible(page, QStringLiteral("登录")));
-    QVERIFY(pressAccessible(page, QStringLiteral("验证码登录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("登录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("验证码登录")));
     QCOMPARE(send->text(), QStringLiteral("60 s"));
 
     QStringList readings;
@@ -393,7 +415,7 @@ void TestLoginPage::countdownRunsSixtyTicksThenAllowsAnother() {
     QVERIFY(!page->_countdownTimer.isActive());
 
     // Another code may be asked for now.
-    QVERIFY(pressAccessible(page, QStringLiteral("获取验证码")));
+    QVERIFY(pressAndWait(page, QStringLiteral("获取验证码")));
     QTRY_COMPARE_WITH_TIMEOUT(f.sim.service().requestCount(QStringLiteral("/mp.account/sendCode")),
                               2, 20000);
     finishPush();
@@ -424,14 +446,14 @@ void TestLoginPage::codeRequestFailures() {
     PageFixture f;
     f.open();
     LoginPage *page = push(f);
-    QVERIFY(pressAccessible(page, QStringLiteral("验证码登录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("验证码登录")));
     input(page, "mobile")->setText(mobile);
     const QString path = QStringLiteral("/mp.account/sendCode");
     if (answer == "drop")
         f.sim.service().setFault(path, sim::Fault::dropped());
     else if (!answer.isEmpty())
         f.sim.service().setFault(path, sim::Fault::rawBody(answer));
-    QVERIFY(pressAccessible(page, QStringLiteral("获取验证码")));
+    QVERIFY(pressAndWait(page, QStringLiteral("获取验证码")));
     QTRY_COMPARE_WITH_TIMEOUT(errorLine(page), error, 20000);
     QCOMPARE(f.sim.service().requestCount(path), requests);
     QAbstractButton *send = button(page, "sendCodeButton");
@@ -445,7 +467,7 @@ void TestLoginPage::registrationSendsThePasswordAsTyped() {
     PageFixture f;
     f.open();
     LoginPage *page = push(f);
-    QVERIFY(pressAccessible(page, QStringLiteral("注册")));
+    QVERIFY(pressAndWait(page, QStringLiteral("注册")));
     const QString password = QStringLiteral(" pw new 7 ");
     input(page, "mobile")->setText(QStringLiteral("13900000077"));
     input(page, "code")->setText(QStringLiteral("123456"));
@@ -456,7 +478,7 @@ void TestLoginPage::registrationSendsThePasswordAsTyped() {
     QCOMPARE(QApplication::focusWidget(), input(page, "confirm"));
     QVERIFY(!m_closed);
     QTest::keyClicks(input(page, "confirm"), password);
-    QVERIFY(pressAccessible(page, QStringLiteral("注册并登录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("注册并登录")));
     QTRY_VERIFY_WITH_TIMEOUT(m_closed, 20000);
     QCOMPARE(m_result, QVariant(true));
     const auto registered = f.sim.service().requests(QStringLiteral("/mp.account/register"));
@@ -478,7 +500,7 @@ void TestLoginPage::closingButtonsGiveTheirResults() {
     PageFixture f;
     f.open();
     QPointer<LoginPage> page = push(f);
-    QVERIFY(pressAccessible(page, label));
+    QVERIFY(pressAndWait(page, label));
     QTRY_VERIFY(m_closed);
     QCOMPARE(m_result, result);
     QTRY_VERIFY(page.isNull());
@@ -491,11 +513,11 @@ void TestLoginPage::leavingDuringCountdownEndsTheTimer() {
     f.open();
     QPointer<LoginPage> page = push(f);
     page->m_tickInterval = std::chrono::milliseconds(20);
-    QVERIFY(pressAccessible(page, QStringLiteral("验证码登录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("验证码登录")));
     input(page, "mobile")->setText(f.mobile);
-    QVERIFY(pressAccessible(page, QStringLiteral("获取验证码")));
+    QVERIFY(pressAndWait(page, QStringLiteral("获取验证码")));
     QTRY_VERIFY_WITH_TIMEOUT(page->_countdownTimer.isActive(), 20000);
-    QVERIFY(pressAccessible(page, QStringLiteral("返回")));
+    QVERIFY(pressAndWait(page, QStringLiteral("返回")));
     QTRY_VERIFY(m_closed);
     // The popped page goes, and its timer with it, while the countdown would still run.
     QTRY_VERIFY(page.isNull());
@@ -514,7 +536,7 @@ void TestLoginPage::unexpectedFailureEndsBusy() {
     QVERIFY(QDir().mkpath(settings.fileName()));
     input(page, "account")->setText(f.account);
     input(page, "password")->setText(f.password);
-    QVERIFY(pressAccessible(button(page, "loginSubmit")));
+    QVERIFY(pressAndWait(button(page, "loginSubmit")));
     QTRY_COMPARE_WITH_TIMEOUT(errorLine(page), QStringLiteral("登录失败，请稍后重试"), 20000);
     QVERIFY(!page->findChild<GradientButton *>()->isLoading());
     QVERIFY(input(page, "account")->isEnabled());
@@ -541,7 +563,7 @@ void TestLoginPage::passwordStaysOutOfSettingsAndOutput() {
     LoginPage *page = push(f);
     input(page, "account")->setText(f.account);
     input(page, "password")->setText(f.password);
-    QVERIFY(pressAccessible(button(page, "loginSubmit")));
+    QVERIFY(pressAndWait(button(page, "loginSubmit")));
     QTRY_VERIFY_WITH_TIMEOUT(m_closed, 20000);
     QLoggingCategory::installFilter(previousFilter);
     qInstallMessageHandler(previous);

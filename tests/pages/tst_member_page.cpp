@@ -148,7 +148,7 @@ void TestMemberPage::failedFetchIsRetriedForBothCards() {
     // The service answers again, a little late, so the loading rows can be seen.
     f.sim.service().clearFaults();
     f.sim.service().setFault(path, sim::Fault::delayed(1500, 1));
-    QVERIFY(pressAccessible(page, QStringLiteral("重新获取")));
+    QVERIFY(pressAndWait(page, QStringLiteral("重新获取")));
     QVERIFY(f.scope().pointsConfig().state().isLoading());
     QTRY_COMPARE(rowsOf(page, "billingCard"), QStringList{"计费说明获取中…"});
     QCOMPARE(rowsOf(page, "rechargeCard"), QStringList{"充值说明获取中…"});
@@ -182,7 +182,7 @@ void TestMemberPage::copyingTheSiteAddress() {
     const QString site = QString::fromUtf16(veldo::build::siteUrl);
     QCOMPARE(page->findChild<QLabel *>(QStringLiteral("siteUrl"))->text(), site);
 
-    QVERIFY(pressAccessible(page, QStringLiteral("复制官网地址")));
+    QVERIFY(pressAndWait(page, QStringLiteral("复制官网地址")));
     QTRY_COMPARE(snackTexts(f.window.get()), QStringList{message});
     QCOMPARE(clipboard, clipboardFails ? QString() : site);
 }
@@ -198,7 +198,7 @@ void TestMemberPage::pushedPageSharesThePriceList() {
     QCOMPARE(rowsOf(pushed, "billingCard").size(), 5);
     QCOMPARE(rowsOf(pushed, "rechargeCard").size(), 8);
     QCOMPARE(f.sim.service().requestCount(QStringLiteral("/mp.user/points_config")), fetches);
-    QVERIFY(pressAccessible(pushed, QStringLiteral("返回")));
+    QVERIFY(pressAndWait(pushed, QStringLiteral("返回")));
     QTRY_VERIFY(task.isReady());
     QCOMPARE(f.window->shell()->currentIndex(), 0);
 }

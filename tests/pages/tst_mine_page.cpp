@@ -62,7 +62,7 @@ void TestMinePage::guestView() {
 
     // Refresh loads the profile again and shows the new balance.
     f.sim.service().setBalance(f.deviceCode(), 42);
-    QVERIFY(pressAccessible(page, QStringLiteral("刷新")));
+    QVERIFY(pressAndWait(page, QStringLiteral("刷新")));
     QTRY_COMPARE_WITH_TIMEOUT(textOf(page, "mineBalance"), QStringLiteral("积分 42"), 20000);
 }
 
@@ -103,7 +103,7 @@ void TestMinePage::headerTexts() {
                              sim::Fault::rawBody(R"({"code":1,"msg":"","data":)" + info + '}'));
     f.selectTile(5);
     QWidget *page = minePage(f);
-    QVERIFY(pressAccessible(page, QStringLiteral("刷新")));
+    QVERIFY(pressAndWait(page, QStringLiteral("刷新")));
     QTRY_COMPARE_WITH_TIMEOUT(textOf(page, "mineBalance"), balance, 20000);
     QCOMPARE(textOf(page, "mineName"), name);
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -131,7 +131,7 @@ void TestMinePage::signOutAsked() {
     QCOMPARE(textOf(page, "mineAccount"), f.account);
     QCOMPARE(textOf(page, "mineBalance"), QStringLiteral("积分 77"));
 
-    QVERIFY(pressAccessible(page, QStringLiteral("退出登录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("退出登录")));
     QWidget *dialog = dialogOf(f);
     QVERIFY(dialog);
     QCOMPARE(dialog->geometry(), f.window->rect());
@@ -151,7 +151,7 @@ void TestMinePage::signOutAsked() {
     } else if (answer == u"escape")
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     else
-        QVERIFY(pressAccessible(dialog, answer));
+        QVERIFY(pressAndWait(dialog, answer));
     QTRY_VERIFY(!dialogOf(f));
 
     if (signsOut) {
@@ -182,8 +182,8 @@ void TestMinePage::signOutThatCannotClearTheStoresSaysSo() {
     QVERIFY(QFile::remove(settings.fileName()));
     QVERIFY(QDir().mkpath(settings.fileName()));
 
-    QVERIFY(pressAccessible(page, QStringLiteral("退出登录")));
-    QVERIFY(pressAccessible(dialogOf(f), QStringLiteral("退出")));
+    QVERIFY(pressAndWait(page, QStringLiteral("退出登录")));
+    QVERIFY(pressAndWait(dialogOf(f), QStringLiteral("退出")));
     QTRY_COMPARE_WITH_TIMEOUT(snackTexts(f.window.get()),
                               QStringList{"退出登录失败：设置存储不可用"}, 20000);
     QCOMPARE(textOf(page, "mineAccount"), f.account);
@@ -196,7 +196,7 @@ void TestMinePage::historyOpensOverTheShellAndBack() {
     f.open();
     f.selectTile(5);
     QWidget *page = minePage(f);
-    QVERIFY(pressAccessible(page, QStringLiteral("解析记录")));
+    QVERIFY(pressAndWait(page, QStringLiteral("解析记录")));
     QCOMPARE(f.navigator().depth(), 2);
     QWidget *history = f.navigator().top();
     QCOMPARE(history->objectName(), QStringLiteral("historyPage"));
@@ -206,7 +206,7 @@ void TestMinePage::historyOpensOverTheShellAndBack() {
     QTRY_COMPARE_WITH_TIMEOUT(visibleTexts(history, QStringLiteral("emptyTitle")),
                               QStringList{"暂无记录"}, 20000);
 
-    QVERIFY(pressAccessible(history, QStringLiteral("返回")));
+    QVERIFY(pressAndWait(history, QStringLiteral("返回")));
     QCOMPARE(f.navigator().depth(), 1);
     QCOMPARE(f.window->shell()->currentIndex(), 5);
     QVERIFY(page->isVisible());
@@ -228,10 +228,10 @@ void TestMinePage::entriesOpenTheirPages() {
     PageFixture f;
     f.open();
     f.selectTile(5);
-    QVERIFY(pressAccessible(minePage(f), entry));
+    QVERIFY(pressAndWait(minePage(f), entry));
     QCOMPARE(f.navigator().depth(), 2);
     QCOMPARE(f.navigator().top()->objectName(), page);
-    QVERIFY(pressAccessible(f.navigator().top(), QStringLiteral("返回")));
+    QVERIFY(pressAndWait(f.navigator().top(), QStringLiteral("返回")));
     QCOMPARE(f.navigator().depth(), 1);
     QVERIFY(minePage(f)->isVisible());
 }
