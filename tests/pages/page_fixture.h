@@ -33,7 +33,13 @@ struct PageFixture : ClientFixture {
                                   std::chrono::seconds(15)}) {
         sim.service().addAccount(account, password, accountBalance, mobile);
     }
-    ~PageFixture() { window.reset(); }
+    // The start-up work ends against this test's service before the window goes (a re-login
+    // for the first loads would otherwise go on and reach the next test's service).
+    ~PageFixture() {
+        if (window)
+            settleQuietly();
+        window.reset();
+    }
 
     // Opens the window and waits for the start-up sign-in.
     VeldoApp &open() {
@@ -56,6 +62,18 @@ struct PageFixture : ClientFixture {
         QTRY_VERIFY_WITH_TIMEOUT(!scope.pointsConfig().state().isLoading(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
             !shellPage(4)->findChild<QWidget *>(QStringLiteral("historyLoading")), 20000);
+    }
+
+    // settle() for a destructor: waits within bounds, asserts nothing.
+    void settleQuietly() {
+        ProviderScope &scope = window->scope();
+        (void)QTest::qWaitFor(
+            [&] {
+                return !scope.auth().state().isLoading() && !scope.account().state().isLoading() &&
+                       !scope.pointsConfig().state().isLoading() &&
+                       !shellPage(4)->findChild<QWidget *>(QStringLiteral("historyLoading"));
+            },
+            20000);
     }
 
     ProviderScope &scope() { return window->scope(); }
