@@ -6,7 +6,6 @@
 #include "app/veldo_app.h"
 #include "pages/app_shell.h"
 #include "pages/page_routes.h"
-#include "pages/placeholder_page.h"
 #include "store/auth_provider.h"
 #include "store/provider_scope.h"
 #include "store/tool_activity.h"
@@ -95,10 +94,6 @@ QWidget *widgetGallery() {
 // Pages shown pushed over the shell, by file name.
 const QList<std::pair<QString, std::function<QWidget *()>>> &pushedPages() {
     static const QList<std::pair<QString, std::function<QWidget *()>>> pages = {
-        {QStringLiteral("pushed_placeholder"),
-         [] {
-             return new PlaceholderPage(QStringLiteral("推入页面"));
-         }},
         {QStringLiteral("pushed_widgets"),
          [] {
              return widgetGallery();

@@ -1,7 +1,8 @@
 #include "app/veldo_app.h"
 #include "client_fixture.h"
 #include "pages/app_shell.h"
-#include "pages/placeholder_page.h"
+#include "pages/member_page.h"
+#include "pages/page_routes.h"
 #include "widgets/navigator.h"
 #include "widgets/page_scaffold.h"
 
@@ -112,7 +113,7 @@ void TestAppShell::pushedPageCoversShellAndBackReturns() {
     for (int i = 0; i < AppShell::pageCount(); ++i)
         QVERIFY(!backButton(m_window->shell()->page(i))->isVisible());
 
-    QPointer<QWidget> pushed = new PlaceholderPage(QStringLiteral("解析记录"));
+    QPointer<QWidget> pushed = createHistoryPage(m_window->scope());
     auto task = m_window->navigator()->push(pushed);
     QVERIFY(pushed->isVisible());
     QVERIFY(!m_window->shell()->isVisible());
@@ -145,7 +146,7 @@ void TestAppShell::pagesInsetTheirBody() {
 
     // Pushed over the shell: "返回" 24 from the top and 8 left of the content's edge, then 6
     // of space and the body.
-    auto *pushed = new PlaceholderPage(QStringLiteral("解析记录"));
+    auto *pushed = new MemberPage(m_window->scope());
     auto task = m_window->navigator()->push(pushed);
     QAbstractButton *back = backButton(pushed);
     QTRY_COMPARE(back->mapTo(pushed, QPoint()), QPoint(16, 24)); // once laid out
@@ -174,9 +175,9 @@ void TestAppShell::popHandsResultToAwaitingCaller() {
     Navigator *navigator = m_window->navigator();
     bool resumed = false;
     QVariant received;
-    auto *lower = new PlaceholderPage(QStringLiteral("积分中心"));
+    QWidget *lower = createMemberPage(m_window->scope());
     auto ignored = navigator->push(lower);
-    auto *upper = new PlaceholderPage(QStringLiteral("登录"));
+    QWidget *upper = createLoginPage(m_window->scope());
     // The coroutine refers to the lambda's captures, so the lambda outlives it.
     auto awaitPush = [&]() -> QCoro::Task<> {
         received = co_await navigator->push(upper);
@@ -207,8 +208,7 @@ void TestAppShell::awaitingCallerResumesWhenWindowGoes() {
     bool resumed = false;
     QVariant received = QStringLiteral("untouched");
     auto awaitPush = [&]() -> QCoro::Task<> {
-        received =
-            co_await m_window->navigator()->push(new PlaceholderPage(QStringLiteral("登录")));
+        received = co_await m_window->navigator()->push(createLoginPage(m_window->scope()));
         resumed = true;
     };
     auto caller = awaitPush();
