@@ -2,6 +2,7 @@
 
 #include "api/token_store.h"
 #include "utils/build_config.h"
+#include "utils/reply_handle.h"
 #include "utils/web_address.h"
 
 #include <QCoreApplication>

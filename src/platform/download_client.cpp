@@ -1,6 +1,7 @@
 #include "platform/download_client.h"
 
-#include "utils/file_check.h"
+#include "utils/reply_handle.h"
+#include "utils/save_failure.h"
 #include "utils/web_address.h"
 
 #include <optional>

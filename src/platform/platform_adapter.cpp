@@ -2,7 +2,7 @@
 
 #include "platform/directory_chooser.h"
 #include "platform/file_download.h"
-#include "utils/file_check.h"
+#include "utils/save_failure.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "platform/directory_chooser.h"
 #include "platform/platform_factory.h"
-#include "utils/file_check.h"
+#include "utils/save_failure.h"
 #include "widgets/snack_bar.h"
 
 #include <algorithm>
