@@ -74,6 +74,21 @@ Fault Fault::dropped(int delayMs, int times) {
     return fault;
 }
 
+Fault Fault::redirect(const QString &location, int status, int times) {
+    Fault fault;
+    fault.status = status;
+    fault.body = redirectPage(location);
+    fault.contentType = "text/html; charset=utf-8";
+    fault.headers = {{"Location", location.toUtf8()}};
+    fault.times = times;
+    return fault;
+}
+
+QByteArray redirectPage(const QString &location) {
+    return "<!DOCTYPE html><html><body>Moved to <a href=\"" + location.toHtmlEscaped().toUtf8() +
+           "\">here</a>.</body></html>";
+}
+
 qint64 *Prices::find(const QString &key) {
     if (key == QLatin1String("douyin_detail"))
         return &douyinDetail;
