@@ -199,7 +199,8 @@ void MediaHost::serveRedirect(const ExchangePtr &exchange) {
                  QString::fromLatin1(QUrl::toPercentEncoding(value));
     }
     const QString location = m_service.origin() + target + query;
-    exchange->respond(302, "text/html; charset=utf-8", redirectPage(location),
+    const qint64 page = request.queryValue(QStringLiteral("page")).toLongLong();
+    exchange->respond(302, "text/html; charset=utf-8", redirectPage(location, page),
                       {{"Location", location.toUtf8()}});
 }
 

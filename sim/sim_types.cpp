@@ -84,9 +84,12 @@ Fault Fault::redirect(const QString &location, int status, int times) {
     return fault;
 }
 
-QByteArray redirectPage(const QString &location) {
-    return "<!DOCTYPE html><html><body>Moved to <a href=\"" + location.toHtmlEscaped().toUtf8() +
-           "\">here</a>.</body></html>";
+QByteArray redirectPage(const QString &location, qint64 padTo) {
+    const QByteArray head = "<!DOCTYPE html><html><body>Moved to <a href=\"" +
+                            location.toHtmlEscaped().toUtf8() + "\">here</a>.";
+    const QByteArray tail = "</body></html>";
+    const qint64 padding = qMax<qint64>(0, padTo - head.size() - tail.size());
+    return head + QByteArray(padding, ' ') + tail;
 }
 
 qint64 *Prices::find(const QString &key) {

@@ -56,8 +56,8 @@ struct Prices {
     qint64 *find(const QString &key);
 };
 
-// The short web page a redirect answer carries as its body.
-QByteArray redirectPage(const QString &location);
+// The web page a redirect answer carries as its body; `padTo` makes it at least that long.
+QByteArray redirectPage(const QString &location, qint64 padTo = 0);
 
 // Decodes an application/x-www-form-urlencoded text ('+' is a blank), keeping the order.
 QList<QPair<QString, QString>> decodeForm(const QByteArray &encoded);
