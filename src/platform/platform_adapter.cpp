@@ -51,6 +51,9 @@ QCoro::Task<QString> PlatformAdapter::saveFile(QString fileName, DownloadProgres
         if (directory.isEmpty())
             throw SaveFailure(QStringLiteral("已取消保存"));
     }
-    co_return co_await downloadToFile(m_downloadClient, url, targetPath(directory, fileName),
-                                      std::move(onProgress));
+    co_return co_await downloadToFile(
+        m_downloadClient, url, targetPath(directory, fileName), std::move(onProgress),
+        [this](const QString &path, bool hidden) { setFileHidden(path, hidden); });
 }
+
+void PlatformAdapter::setFileHidden(const QString &, bool) const {}

@@ -5,6 +5,10 @@
 
 #include <QProcess>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 // Windows' separators whatever the build runs on (QDir::toNativeSeparators changes nothing
@@ -47,4 +51,20 @@ QCoro::Task<void> WindowsAdapter::revealInFolder(QString path) {
         co_await stateChanged.wait();
     if (process.error() == QProcess::FailedToStart)
         qCDebug(lcVeldo).noquote() << QStringLiteral("打开文件位置失败: ") + process.errorString();
+}
+
+void WindowsAdapter::setFileHidden(const QString &path, bool hidden) const {
+#ifdef Q_OS_WIN
+    const std::wstring native = nativePath(path).toStdWString();
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    const DWORD wanted =
+        hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~DWORD(FILE_ATTRIBUTE_HIDDEN);
+    if (wanted != attributes)
+        SetFileAttributesW(native.c_str(), wanted);
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(hidden);
+#endif
 }

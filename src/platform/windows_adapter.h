@@ -17,6 +17,8 @@ public:
     // Starts explorer with the file selected and waits for it; a failure to start it only
     // goes to the debug output.
     QCoro::Task<void> revealInFolder(QString path) override;
+    // Sets or clears the file's hidden attribute (Windows shows names with a leading dot).
+    void setFileHidden(const QString &path, bool hidden) const override;
 
     // The program started to reveal a file and its arguments (the path with native
     // separators).
