@@ -58,21 +58,41 @@ qsizetype extensionStart(const QString &text) {
     return text.mid(dot).toLower().size() <= longestExtension ? dot : -1;
 }
 
-} // namespace
-
-QString sanitizeFileName(const QString &name, const QString &ext) {
-    QString result = name;
-    for (QChar &c : result) {
+QString replacedCharacters(QString text) {
+    for (QChar &c : text) {
         if (isReplaced(c))
             c = QLatin1Char('_');
     }
-    result = trimmedWhiteSpace(result);
+    return text;
+}
+
+// A dot and 1 to 4 ASCII letters or digits: the only extensions taken from an address, so
+// that what the service sent can never add a folder, a stream name or a device to a path.
+bool isAcceptedExtension(QStringView ext) {
+    if (ext.size() < 2 || ext.size() > longestExtension || ext.front() != QLatin1Char('.'))
+        return false;
+    for (const QChar c : ext.mid(1)) {
+        const char16_t u = c.unicode();
+        const bool letterOrDigit =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        if (!letterOrDigit)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString sanitizeFileName(const QString &name, const QString &ext) {
+    QString result = trimmedWhiteSpace(replacedCharacters(name));
     if (result.isEmpty())
         result = QStringLiteral("veldo_") + QString::number(QDateTime::currentMSecsSinceEpoch());
     else if (result.size() > longestName)
         result.truncate(longestName);
-    if (!ext.isEmpty() && !result.endsWith(ext))
-        result += ext;
+    // The extension is cleaned by the same rule as the name.
+    const QString cleanExt = replacedCharacters(ext);
+    if (!cleanExt.isEmpty() && !result.endsWith(cleanExt))
+        result += cleanExt;
     return result;
 }
 
@@ -87,7 +107,8 @@ QString extensionOf(const QString &url) {
     const QUrl parsed(url, QUrl::StrictMode);
     const QString path = parsed.isValid() ? parsed.path(QUrl::FullyEncoded) : QString();
     const qsizetype dot = extensionStart(path);
-    return dot < 0 ? QString() : path.mid(dot).toLower();
+    const QString ext = dot < 0 ? QString() : path.mid(dot).toLower();
+    return isAcceptedExtension(ext) ? ext : QString();
 }
 
 QString videoExtOf(const QString &url) {
