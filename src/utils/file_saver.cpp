@@ -3,6 +3,7 @@
 #include "platform/directory_chooser.h"
 #include "platform/platform_factory.h"
 #include "utils/save_failure.h"
+#include "utils/wakeup.h"
 #include "widgets/snack_bar.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -181,13 +183,53 @@ private:
     bool m_finished = false;
 };
 
+// One save flow at a time: a flow asked for while another runs waits until it has ended, in
+// the order they were asked for. Two flows never write the same target at once, and never
+// show two choosers or two progress dialogs.
+class SaveFlowQueue {
+public:
+    static SaveFlowQueue &instance() {
+        static SaveFlowQueue *const queue = new SaveFlowQueue; // kept for the whole run
+        return *queue;
+    }
+
+    // Completes when it is this flow's turn; leave() ends the turn.
+    QCoro::Task<> enter() {
+        if (!m_busy) {
+            m_busy = true;
+            co_return;
+        }
+        Wakeup turn;
+        m_waiting.append(&turn);
+        const auto forget = qScopeGuard([this, &turn] { m_waiting.removeOne(&turn); });
+        co_await turn.wait(); // leave() handed the turn over; the queue stays busy
+    }
+
+    void leave() {
+        if (m_waiting.isEmpty())
+            m_busy = false;
+        else
+            m_waiting.takeFirst()->wake();
+    }
+
+private:
+    bool m_busy = false;
+    QList<Wakeup *> m_waiting;
+};
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> saveFileWithDialog(QWidget *context, QString fileName,
                                                        QString url) {
     PlatformAdapter &adapter = platform();
     const QPointer<QWidget> caller = context;
-    const QString directory = co_await chooseDirectory(context);
+    SaveFlowQueue &flows = SaveFlowQueue::instance();
+    co_await flows.enter();
+    const auto leave = qScopeGuard([&flows] { flows.leave(); });
+    if (!caller)
+        co_return std::nullopt;
+
+    const QString directory = co_await chooseDirectory(caller);
     if (directory.isEmpty() || !caller)
         co_return std::nullopt;
 
