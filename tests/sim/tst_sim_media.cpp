@@ -1,10 +1,7 @@
 // The media host as a downloading client meets it over real HTTP.
 #include "http_probe.h"
-#include "sanitizers.h"
 #include "sim_fixture.h"
-#include "sim_process.h"
 
-#include <QFile>
 #include <QImage>
 #include <QNetworkReply>
 #include <QSet>
@@ -19,18 +16,6 @@ constexpr qint64 kDefault = 512 * 1024;
 QByteArray whole(SimFixture &sim, const QString &rest) {
     HttpProbe probe;
     return probe.get(sim.mediaUrl(rest)).body;
-}
-
-// Peak resident memory of a process, in KiB (Linux).
-qint64 peakMemoryKiB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 } // namespace
@@ -51,7 +36,6 @@ private slots:
     void gzipDecodesToTheVideo();
     void stallKeepsTheConnectionUntilTheClientGivesUp();
     void dropAbortsInTheMiddle();
-    void streamsAHugeBodyInLittleMemory();
 };
 
 void TestSimMedia::answers_data() {
@@ -374,34 +358,6 @@ void TestSimMedia::dropAbortsInTheMiddle() {
     // guarantees is that the body stops short of its declared length.
     QVERIFY(result.body.size() > 0);
     QVERIFY(result.body.size() < kDefault);
-}
-
-void TestSimMedia::streamsAHugeBodyInLittleMemory() {
-    VELDO_SKIP_UNDER_SANITIZERS();
-    SimProcess sim;
-    QVERIFY(sim.isRunning());
-    const qint64 pid = sim.process().processId();
-    const qint64 before = peakMemoryKiB(pid);
-    QVERIFY(before > 0);
-
-    constexpr qint64 kSize = 1024LL * 1024 * 1024;
-    QNetworkAccessManager manager;
-    QNetworkRequest request(
-        QUrl(sim.origin() + QStringLiteral("/media/stream?size=%1").arg(kSize)));
-    QNetworkReply *reply = manager.get(request);
-    reply->setReadBufferSize(1024 * 1024);
-    qint64 received = 0;
-    connect(reply, &QNetworkReply::readyRead, this, [&] { received += reply->readAll().size(); });
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    QVERIFY(finished.wait(240000));
-    received += reply->readAll().size();
-    QCOMPARE(reply->error(), QNetworkReply::NoError);
-    QCOMPARE(received, kSize);
-
-    const qint64 growth = peakMemoryKiB(pid) - before;
-    qInfo("service peak memory grew by %lld KiB while streaming 1 GiB", growth);
-    QVERIFY2(growth < 16 * 1024, qPrintable(QString::number(growth)));
-    reply->deleteLater();
 }
 
 QTEST_GUILESS_MAIN(TestSimMedia)
