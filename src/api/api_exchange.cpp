@@ -2,6 +2,7 @@
 
 #include "utils/reply_handle.h"
 #include "utils/wakeup.h"
+#include "utils/web_address.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -110,16 +111,6 @@ private:
     bool m_tooLong = false;
     Wakeup m_done;
 };
-
-int portOf(const QUrl &url) {
-    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443
-                                                                                           : 80);
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b) {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
-}
 
 bool hasSuccessStatus(const QNetworkReply &reply) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -15,16 +15,6 @@ bool isRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-int portOf(const QUrl &url) {
-    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443
-                                                                                           : 80);
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b) {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
-}
-
 // Watches one hop's reply: keeps its time limits and wakes the follower when something it
 // waits for happened. Lives on the coroutine's frame; a reply deleted by its manager is
 // noticed, never touched again.
