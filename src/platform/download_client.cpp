@@ -1,5 +1,6 @@
 #include "platform/download_client.h"
 
+#include "platform/media_identity.h"
 #include "platform/redirect_follower.h"
 #include "utils/save_failure.h"
 #include "utils/wakeup.h"
@@ -15,9 +16,6 @@
 #include <QTimer>
 
 namespace {
-
-const QByteArray userAgent = QByteArrayLiteral("veldo-client");
-const QByteArray douyinHomePage = QByteArrayLiteral("https://www.douyin.com/");
 
 // How much the network stack may hold for us before it stops reading the socket, and the
 // largest chunk taken from it at once.
@@ -204,7 +202,7 @@ QCoro::Task<void> DownloadClient::download(QUrl url, QIODevice *file, DownloadPr
 
     FollowRequest request;
     request.url = url;
-    request.headers = {{"User-Agent", userAgent}, {"referer", douyinHomePage}};
+    request.headers = {{"User-Agent", mediaUserAgent()}, {"referer", douyinReferer()}};
     FollowLimits limits;
     limits.connectTimeout = m_limits.connectTimeout;
     limits.receiveTimeout = m_limits.receiveTimeout;
