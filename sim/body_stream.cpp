@@ -3,14 +3,15 @@
 namespace sim {
 
 BodyStream::BodyStream(QTcpSocket *socket, qint64 from, qint64 length, BodySource source,
-                       BodyEnd end, qint64 cutAt)
+                       BodyEnd end, qint64 cutAt, bool closeAfter)
     : QObject(socket)
     , m_socket(socket)
     , m_next(from)
     , m_stop(from + length)
     , m_end(from + length)
     , m_source(std::move(source))
-    , m_endKind(end) {
+    , m_endKind(end)
+    , m_closeAfter(closeAfter) {
     if ((end == BodyEnd::Stall || end == BodyEnd::Abort) && cutAt >= 0)
         m_stop = from + qMin(cutAt, length);
     connect(socket, &QTcpSocket::bytesWritten, this, &BodyStream::pump);
@@ -22,8 +23,17 @@ void BodyStream::pump() {
         return;
     while (m_next < m_stop && m_socket->bytesToWrite() < kHighWater) {
         const qint64 length = qMin(kChunk, m_stop - m_next);
-        m_socket->write(m_source(m_next, length));
+        if (m_endKind == BodyEnd::Chunked) {
+            m_socket->write(QByteArray::number(length, 16) + "\r\n" + m_source(m_next, length) +
+                            "\r\n");
+        } else {
+            m_socket->write(m_source(m_next, length));
+        }
         m_next += length;
+    }
+    if (m_endKind == BodyEnd::Chunked && m_next >= m_stop && !m_lastChunkWritten) {
+        m_lastChunkWritten = true;
+        m_socket->write("0\r\n\r\n");
     }
     if (m_next >= m_stop && m_socket->bytesToWrite() == 0)
         finish();
@@ -34,6 +44,10 @@ void BodyStream::finish() {
     switch (m_endKind) {
     case BodyEnd::Complete:
     case BodyEnd::Stall:
+        break;
+    case BodyEnd::Chunked:
+        if (m_closeAfter)
+            m_socket->disconnectFromHost();
         break;
     case BodyEnd::Close:
         m_socket->disconnectFromHost();

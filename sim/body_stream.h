@@ -12,9 +12,9 @@ class BodyStream : public QObject {
     Q_OBJECT
 public:
     // Writes bytes [from, from + length) of `source`; `cutAt` (bytes of this body) is where
-    // Stall and Abort stop.
+    // Stall and Abort stop; `closeAfter` closes the connection after a chunked body.
     BodyStream(QTcpSocket *socket, qint64 from, qint64 length, BodySource source, BodyEnd end,
-               qint64 cutAt);
+               qint64 cutAt, bool closeAfter = false);
 
     static constexpr qint64 kChunk = 64 * 1024;
     static constexpr qint64 kHighWater = 512 * 1024;
@@ -29,6 +29,8 @@ private:
     qint64 m_end;  // exclusive end of the whole body
     BodySource m_source;
     BodyEnd m_endKind;
+    bool m_closeAfter = false;
+    bool m_lastChunkWritten = false;
     bool m_finished = false;
 };
 

@@ -85,8 +85,12 @@ void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64
     HeaderList all = headers;
     if (end == BodyEnd::Close)
         all.append(HeaderList::value_type("Connection", "close"));
+    else if (end == BodyEnd::Chunked)
+        all.append(HeaderList::value_type("Transfer-Encoding", "chunked"));
     else
         all.append(HeaderList::value_type("Content-Length", QByteArray::number(length)));
+    if (end == BodyEnd::Chunked && !keepAlive())
+        all.append(HeaderList::value_type("Connection", "close"));
     m_socket->write(head(status, all));
     const char *note = end == BodyEnd::Stall   ? "(stalls)"
                        : end == BodyEnd::Abort ? "(aborts)"
@@ -99,7 +103,8 @@ void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64
     }
     if (end == BodyEnd::Complete && !keepAlive())
         end = BodyEnd::Close;
-    new BodyStream(m_socket, from, length, std::move(source), end, cutAt);
+    new BodyStream(m_socket, from, length, std::move(source), end, cutAt,
+                   end == BodyEnd::Chunked && !keepAlive());
 }
 
 void Exchange::drop() {

@@ -20,6 +20,7 @@ enum class BodyEnd {
     Close,    // every byte, then the connection is closed (body delimited by the close)
     Stall,    // `cutAt` bytes, then nothing until the client gives up
     Abort,    // `cutAt` bytes, then the connection is aborted
+    Chunked,  // every byte in chunked transfer coding (no length), then the last chunk
 };
 
 // One request and the connection it came on. Answers are written straight onto the socket,
@@ -35,8 +36,8 @@ public:
     // A complete answer with Content-Length.
     void respond(int status, const QByteArray &contentType, const QByteArray &body,
                  const HeaderList &headers = {});
-    // Status, headers (with Content-Length `length` unless `end` is Close), then the body
-    // produced by `source` from `from`, written as the socket drains.
+    // Status, headers (with Content-Length `length` unless `end` is Close or Chunked), then the
+    // body produced by `source` from `from`, written as the socket drains.
     void stream(int status, const HeaderList &headers, qint64 from, qint64 length,
                 BodySource source, BodyEnd end = BodyEnd::Complete, qint64 cutAt = -1);
     // Closes the connection without any answer.

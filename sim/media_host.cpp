@@ -62,8 +62,9 @@ void MediaHost::addRoutes(Router &router) {
     router.addPrefix(QStringLiteral("/media/avatar/"), [this](const ExchangePtr &exchange) {
         serveImage(exchange, QStringLiteral("/media/avatar/"), 128, 128);
     });
-    for (const char *prefix : {"/media/video/", "/media/audio/", "/media/norange/",
-                               "/media/nolength/", "/media/stall/", "/media/drop/"}) {
+    for (const char *prefix :
+         {"/media/video/", "/media/audio/", "/media/norange/", "/media/nolength/",
+          "/media/chunked/", "/media/stall/", "/media/drop/"}) {
         const QString path = QString::fromLatin1(prefix);
         router.addPrefix(
             path, [this, path](const ExchangePtr &exchange) { serveVideoLike(exchange, path); });
@@ -116,6 +117,9 @@ void MediaHost::serveVideoLike(const ExchangePtr &exchange, const QString &prefi
     } else if (prefix == QLatin1String("/media/nolength/")) {
         ranges = false;
         end = BodyEnd::Close;
+    } else if (prefix == QLatin1String("/media/chunked/")) {
+        ranges = false;
+        end = BodyEnd::Chunked;
     } else if (prefix == QLatin1String("/media/stall/")) {
         ranges = false;
         end = BodyEnd::Stall;
@@ -180,8 +184,10 @@ void MediaHost::serveRedirect(const ExchangePtr &exchange) {
         exchange->respond(404, "text/plain; charset=utf-8", "Not Found");
         return;
     }
-    const QString target = hops > 1 ? QStringLiteral("/media/redirect/%1").arg(hops - 1)
-                                    : QStringLiteral("/media/video/redirected.mp4");
+    const bool chunkedEnd = request.queryValue(QStringLiteral("end")) == QLatin1String("chunked");
+    const QString target = hops > 1     ? QStringLiteral("/media/redirect/%1").arg(hops - 1)
+                           : chunkedEnd ? QStringLiteral("/media/chunked/redirected.mp4")
+                                        : QStringLiteral("/media/video/redirected.mp4");
     if (hops == 0) { // the end of the chain: a good video
         serveVideoLike(exchange, QStringLiteral("/media/redirect/"));
         return;
@@ -192,7 +198,10 @@ void MediaHost::serveRedirect(const ExchangePtr &exchange) {
                  QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' +
                  QString::fromLatin1(QUrl::toPercentEncoding(value));
     }
-    exchange->respond(302, {}, {}, {{"Location", (m_service.origin() + target + query).toUtf8()}});
+    const QString location = m_service.origin() + target + query;
+    const qint64 page = request.queryValue(QStringLiteral("page")).toLongLong();
+    exchange->respond(302, "text/html; charset=utf-8", redirectPage(location, page),
+                      {{"Location", location.toUtf8()}});
 }
 
 } // namespace sim

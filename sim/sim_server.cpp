@@ -57,8 +57,19 @@ void SimServer::serve(const ExchangePtr &exchange, const Fault &fault) {
     if (fault.drop) {
         exchange->drop();
     } else if (fault.status != 0 || fault.body) {
-        exchange->respond(fault.status != 0 ? fault.status : 200, fault.contentType,
-                          fault.body.value_or(QByteArray()));
+        const int status = fault.status != 0 ? fault.status : 200;
+        const QByteArray body = fault.body.value_or(QByteArray());
+        if (!fault.chunked) {
+            exchange->respond(status, fault.contentType, body, fault.headers);
+            return;
+        }
+        HeaderList headers = fault.headers;
+        if (!fault.contentType.isEmpty())
+            headers.prepend({"Content-Type", fault.contentType});
+        exchange->stream(
+            status, headers, 0, body.size(),
+            [body](qint64 offset, qint64 length) { return body.mid(offset, length); },
+            BodyEnd::Chunked);
     } else {
         m_router.dispatch(exchange);
     }

@@ -74,6 +74,24 @@ Fault Fault::dropped(int delayMs, int times) {
     return fault;
 }
 
+Fault Fault::redirect(const QString &location, int status, int times) {
+    Fault fault;
+    fault.status = status;
+    fault.body = redirectPage(location);
+    fault.contentType = "text/html; charset=utf-8";
+    fault.headers = {{"Location", location.toUtf8()}};
+    fault.times = times;
+    return fault;
+}
+
+QByteArray redirectPage(const QString &location, qint64 padTo) {
+    const QByteArray head = "<!DOCTYPE html><html><body>Moved to <a href=\"" +
+                            location.toHtmlEscaped().toUtf8() + "\">here</a>.";
+    const QByteArray tail = "</body></html>";
+    const qint64 padding = qMax<qint64>(0, padTo - head.size() - tail.size());
+    return head + QByteArray(padding, ' ') + tail;
+}
+
 qint64 *Prices::find(const QString &key) {
     if (key == QLatin1String("douyin_detail"))
         return &douyinDetail;

@@ -17,6 +17,8 @@ struct Fault {
     QByteArray contentType = "application/json; charset=utf-8";
     bool drop = false; // close the connection without any answer
     int times = -1;    // how many of the next requests it applies to; -1 = until cleared
+    QList<QPair<QByteArray, QByteArray>> headers; // extra answer headers (with `status`/`body`)
+    bool chunked = false; // send `body` with chunked transfer coding instead of a length
 
     // Shorthands (designated initialisers trip -Wmissing-field-initializers here).
     static Fault answer(int status, std::optional<QByteArray> body = std::nullopt, int times = -1);
@@ -25,6 +27,8 @@ struct Fault {
                          int times = -1);
     static Fault delayed(int delayMs, int times = -1);
     static Fault dropped(int delayMs = 0, int times = -1);
+    // `status` (a redirect) to `location`, with a short web page as its body.
+    static Fault redirect(const QString &location, int status = 302, int times = -1);
 };
 
 // One request as the service received it.
@@ -51,6 +55,9 @@ struct Prices {
     // nullptr for an unknown key.
     qint64 *find(const QString &key);
 };
+
+// The web page a redirect answer carries as its body; `padTo` makes it at least that long.
+QByteArray redirectPage(const QString &location, qint64 padTo = 0);
 
 // Decodes an application/x-www-form-urlencoded text ('+' is a blank), keeping the order.
 QList<QPair<QString, QString>> decodeForm(const QByteArray &encoded);

@@ -1,16 +1,13 @@
 #include "api/api_client.h"
 
+#include "api/api_exchange.h"
 #include "api/token_store.h"
 #include "utils/build_config.h"
-#include "utils/web_address.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
-#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -29,99 +26,6 @@ QByteArray encodeFields(const FormFields &fields) {
     return out;
 }
 
-bool declaresJson(const QNetworkReply &reply) {
-    const QByteArray type = reply.header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    const QByteArray mime = type.split(';').constFirst().trimmed().toLower();
-    return mime.endsWith("/json") || mime.endsWith("+json");
-}
-
-// Aborts a reply that makes no progress within the limit of its phase: connecting until
-// the request goes out, sending while its body is written, receiving after that (each
-// arrival of answer data starts the receive limit again).
-class ReplyDeadline : public QObject {
-public:
-    ReplyDeadline(QNetworkReply *reply, const ApiClient::Limits &limits)
-        : m_reply(reply)
-        , m_limits(limits) {
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_expired = true;
-            if (m_reply)
-                m_reply->abort();
-        });
-        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-            if (sent > 0 && !m_receiving)
-                m_timer.start(m_limits.send);
-        });
-        connect(reply, &QNetworkReply::requestSent, this, [this] { startReceiving(); });
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { startReceiving(); });
-        connect(reply, &QNetworkReply::downloadProgress, this, [this] { startReceiving(); });
-        connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
-        m_timer.start(m_limits.connect);
-    }
-
-    bool expired() const { return m_expired; }
-
-private:
-    void startReceiving() {
-        m_receiving = true;
-        m_timer.start(m_limits.receive);
-    }
-
-    QPointer<QNetworkReply> m_reply;
-    ApiClient::Limits m_limits;
-    QTimer m_timer;
-    bool m_receiving = false;
-    bool m_expired = false;
-};
-
-TransportFailure classify(const QNetworkReply &reply, bool expired) {
-    TransportFailure failure;
-    failure.detail = reply.errorString();
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    failure.status = status.isValid() ? status.toInt() : 0;
-    using Kind = TransportFailure::Kind;
-    switch (reply.error()) {
-    case QNetworkReply::TimeoutError:
-        failure.kind = Kind::Timeout;
-        break;
-    case QNetworkReply::SslHandshakeFailedError:
-        failure.kind = Kind::Certificate;
-        break;
-    case QNetworkReply::OperationCanceledError:
-        failure.kind = Kind::Cancelled;
-        break;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        failure.kind = Kind::Connection;
-        break;
-    default:
-        failure.kind = Kind::Other;
-        break;
-    }
-    if (failure.kind != Kind::Certificate && status.isValid() &&
-        (failure.status < 200 || failure.status > 299))
-        failure.kind = Kind::BadStatus;
-    if (expired)
-        failure.kind = Kind::Timeout;
-    return failure;
-}
-
-bool failed(const QNetworkReply &reply, bool expired) {
-    if (expired || reply.error() != QNetworkReply::NoError)
-        return true;
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int code = status.toInt();
-    return !status.isValid() || code < 200 || code > 299;
-}
-
 } // namespace
 
 QString ApiException::toString() const {
@@ -137,9 +41,10 @@ ApiClient::ApiClient(const QUrl &baseUrl, Limits limits, QObject *parent)
     , m_baseUrl(baseUrl)
     , m_limits(limits)
     , m_http(new QNetworkAccessManager(this)) {
-    // Certificates are always verified (no error is ever ignored) and a redirect never goes
-    // from https to http.
-    m_http->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Certificates are always verified (no error is ever ignored). Redirects are followed by
+    // hand, only within the origin (exchangeWithService), so the token never reaches another
+    // server.
+    m_http->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 ApiClient::~ApiClient() = default;
@@ -204,22 +109,17 @@ QCoro::Task<ApiResponse> ApiClient::_send(QString path, bool auth, std::optional
     request.setRawHeader("platform", "windows");
     if (auth)
         request.setRawHeader("token", token);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    const QByteArray verb = method.toUpper();
-    const QByteArray body = data ? encodeFields(*data) : QByteArray();
-    const ReplyHandle reply(verb == "GET" && !data
-                                ? m_http->get(request)
-                                : m_http->sendCustomRequest(request, verb, body));
-    ReplyDeadline deadline(reply.get(), m_limits);
-    co_await qCoro(reply.get()).waitForFinished();
-
-    if (failed(*reply, deadline.expired()))
-        throw ApiException{0, _describeTransportError(classify(*reply, deadline.expired()))};
-    if (!declaresJson(*reply))
+    std::optional<QByteArray> body;
+    if (data)
+        body = encodeFields(*data);
+    const ExchangeOutcome outcome = co_await exchangeWithService(
+        *m_http, request, method.toUpper(), body, m_limits, maxAnswerBytes, maxRedirects);
+    if (outcome.failure)
+        throw ApiException{0, _describeTransportError(*outcome.failure)};
+    if (outcome.badFormat)
         co_return ApiResponse::badFormat();
-    const JsonValue decoded = parseJson(reply->readAll());
+    const JsonValue decoded = parseJson(outcome.body);
     if (!decoded.is_object())
         co_return ApiResponse::badFormat();
     co_return ApiResponse::fromJson(decoded.get_ref<const JsonMap &>());

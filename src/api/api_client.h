@@ -55,6 +55,11 @@ class ApiClient : public QObject {
     Q_OBJECT
 public:
     using Limits = ApiLimits;
+    // The longest answer read; a longer one is a bad answer, read no further (real answers are
+    // a few KiB).
+    static constexpr qint64 maxAnswerBytes = 4 * 1024 * 1024;
+    // Redirects followed, all within the base address's origin.
+    static constexpr int maxRedirects = 5;
     // Signs in again and yields the new session token, or nothing.
     using ReloginHook = std::function<QCoro::Task<std::optional<QString>>()>;
 

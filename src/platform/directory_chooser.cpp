@@ -1,8 +1,9 @@
 #include "platform/directory_chooser.h"
 
+#include "utils/wakeup.h"
+
 #include <QFileDialog>
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -10,14 +11,6 @@ DirectoryChooserHook &chooserHook() {
     static DirectoryChooserHook hook;
     return hook;
 }
-
-// Tells the waiting coroutine that the chooser was answered or destroyed. Lives on the
-// coroutine's frame, so the awaited signal's sender never dies while it is awaited.
-class ChooserWait : public QObject {
-    Q_OBJECT
-signals:
-    void done();
-};
 
 } // namespace
 
@@ -34,11 +27,20 @@ QCoro::Task<QString> chooseDirectory(QWidget *parent) {
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("保存到此处"));
 
-    ChooserWait wait;
-    QObject::connect(dialog, &QDialog::finished, &wait, &ChooserWait::done);
-    QObject::connect(dialog, &QObject::destroyed, &wait, &ChooserWait::done);
+    bool answered = false;
+    Wakeup wakeup;
+    QObject::connect(dialog, &QDialog::finished, &wakeup, [&answered, &wakeup] {
+        answered = true;
+        wakeup.wake();
+    });
+    QObject::connect(dialog, &QObject::destroyed, &wakeup, &Wakeup::wake);
+    // The chooser belongs to its caller: it goes away with it, unanswered.
+    if (parent)
+        QObject::connect(parent, &QObject::destroyed, dialog, &QDialog::reject,
+                         Qt::QueuedConnection);
     dialog->open();
-    co_await qCoro(&wait, &ChooserWait::done);
+    while (dialog && !answered)
+        co_await wakeup.wait();
 
     if (!dialog)
         co_return QString();
@@ -47,5 +49,3 @@ QCoro::Task<QString> chooseDirectory(QWidget *parent) {
     dialog->deleteLater();
     co_return chosen;
 }
-
-#include "directory_chooser.moc"

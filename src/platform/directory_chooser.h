@@ -9,7 +9,8 @@ class QWidget;
 
 // Opens the directory chooser over the window of `parent` (no initial directory, confirm
 // button "保存到此处") and waits for the user. Returns the chosen directory, or the empty
-// text when the user cancelled (or the window went away meanwhile).
+// text when the user cancelled, or `parent` or its window went away meanwhile (the chooser
+// then closes).
 QCoro::Task<QString> chooseDirectory(QWidget *parent);
 
 // Tests answer the chooser themselves so that nothing modal blocks them: while a hook is set,

@@ -1,6 +1,9 @@
 #include "platform/download_client.h"
 
-#include "utils/file_check.h"
+#include "platform/media_identity.h"
+#include "platform/redirect_follower.h"
+#include "utils/save_failure.h"
+#include "utils/wakeup.h"
 #include "utils/web_address.h"
 
 #include <optional>
@@ -9,13 +12,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 
 namespace {
-
-const QByteArray userAgent = QByteArrayLiteral("veldo-client");
-const QByteArray douyinHomePage = QByteArrayLiteral("https://www.douyin.com/");
 
 // How much the network stack may hold for us before it stops reading the socket, and the
 // largest chunk taken from it at once.
@@ -26,8 +26,8 @@ QString seconds(std::chrono::milliseconds limit) {
     return QString::number(double(limit.count()) / 1000.0);
 }
 
-// One running transfer: writes the body as it arrives, keeps the time limits and records the
-// first failure. Lives on the coroutine's frame for as long as the reply runs.
+// Writes the final answer's body as it arrives, keeps the receive limit between data and
+// records the first failure. Lives on the coroutine's frame while the reply runs.
 class Transfer : public QObject {
 public:
     Transfer(QNetworkReply *reply, QIODevice *file, DownloadProgress onProgress,
@@ -37,31 +37,29 @@ public:
         , m_onProgress(std::move(onProgress))
         , m_limits(limits)
         , m_buffer(chunkSize, Qt::Uninitialized) {
-        m_connectTimer.setSingleShot(true);
         m_receiveTimer.setSingleShot(true);
-        m_connectTimer.setInterval(limits.connectTimeout);
         m_receiveTimer.setInterval(limits.receiveTimeout);
-        connect(&m_connectTimer, &QTimer::timeout, this, [this] {
-            fail(QStringLiteral("连接服务器超时（%1 秒）").arg(seconds(m_limits.connectTimeout)));
-        });
         connect(&m_receiveTimer, &QTimer::timeout, this, [this] {
             fail(QStringLiteral("下载超时：%1 秒内没有收到数据")
                      .arg(seconds(m_limits.receiveTimeout)));
         });
-        // Connected once the request is out (or anything of the answer arrived); from then on
-        // the receive limit applies between data.
-        connect(reply, &QNetworkReply::requestSent, this, &Transfer::restartReceiveTimer);
-        connect(reply, &QNetworkReply::redirected, this, &Transfer::onRedirected);
-        connect(reply, &QNetworkReply::metaDataChanged, this, &Transfer::restartReceiveTimer);
         connect(reply, &QNetworkReply::downloadProgress, this, &Transfer::restartReceiveTimer);
         connect(reply, &QNetworkReply::readyRead, this, &Transfer::drain);
-        m_connectTimer.start();
+        connect(reply, &QNetworkReply::finished, &m_ended, &Wakeup::wake);
+        connect(reply, &QObject::destroyed, &m_ended, &Wakeup::wake);
+        restartReceiveTimer();
+        drain(); // what arrived with the headers
     }
+
+    bool isFinished() const { return !m_reply || m_reply->isFinished(); }
+    // Woken when the reply has finished (or was deleted).
+    Wakeup &ended() { return m_ended; }
 
     // Called once the reply has finished: throws when the transfer failed.
     void finish() {
-        m_connectTimer.stop();
         m_receiveTimer.stop();
+        if (!m_reply)
+            throw SaveFailure(QStringLiteral("下载已取消"));
         if (!m_failure)
             drain();
         if (!m_failure)
@@ -72,39 +70,19 @@ public:
 
 private:
     void restartReceiveTimer() {
-        if (m_reply->isFinished())
-            return;
-        m_connectTimer.stop();
-        m_receiveTimer.start();
+        if (m_reply && !m_reply->isFinished())
+            m_receiveTimer.start();
+        else
+            m_receiveTimer.stop();
     }
 
     // Ends the transfer at once.
     void fail(const QString &description) {
         if (!m_failure)
             m_failure = description;
-        m_connectTimer.stop();
         m_receiveTimer.stop();
-        if (!m_reply->isFinished())
+        if (m_reply && !m_reply->isFinished())
             m_reply->abort();
-    }
-
-    void onRedirected(const QUrl &target) {
-        const QUrl from = m_reply->url();
-        if (!isWebAddress(target)) {
-            fail(QStringLiteral("服务器重定向到了不支持的地址"));
-            return;
-        }
-        if (from.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http")) {
-            fail(QStringLiteral("拒绝从 https 重定向到 http 地址"));
-            return;
-        }
-        m_receiveTimer.stop();
-        m_connectTimer.start();
-    }
-
-    bool isRedirectAnswer() const {
-        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return status >= 300 && status <= 399;
     }
 
     std::optional<QString> statusFailure() const {
@@ -117,27 +95,19 @@ private:
         return QStringLiteral("服务器返回错误（HTTP %1）").arg(code);
     }
 
-    // The last value of a header. After a redirect the network stack may hand over the
-    // headers of the redirect answer merged with the final ones ("5, 4096"); the final
-    // answer's value comes last.
-    QByteArray lastHeaderValue(const QByteArray &name) const {
-        const QByteArray value = m_reply->rawHeader(name);
-        return value.mid(value.lastIndexOf(',') + 1).trimmed();
-    }
-
     // The length to report as the total: none when the answer states none or is compressed
     // (the network stack hands us the body decompressed).
     qint64 declaredTotal() const {
-        const QByteArray encoding = lastHeaderValue("Content-Encoding").toLower();
+        const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
         if (!encoding.isEmpty() && encoding != "identity")
             return -1;
         bool ok = false;
-        const qint64 length = lastHeaderValue("Content-Length").toLongLong(&ok);
-        return ok ? length : -1;
+        const qint64 length = m_reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+        return ok && length >= 0 ? length : -1;
     }
 
     void drain() {
-        if (isRedirectAnswer())
+        if (!m_reply)
             return;
         if (!m_failure)
             m_failure = statusFailure();
@@ -164,14 +134,6 @@ private:
     }
 
     std::optional<QString> failureOfFinishedReply() const {
-        switch (m_reply->error()) {
-        case QNetworkReply::TooManyRedirectsError:
-            return QStringLiteral("重定向次数过多（超过 %1 次）").arg(m_limits.maxRedirects);
-        case QNetworkReply::InsecureRedirectError:
-            return QStringLiteral("拒绝从 https 重定向到 http 地址");
-        default:
-            break;
-        }
         if (auto failure = statusFailure())
             return *failure;
         switch (m_reply->error()) {
@@ -194,16 +156,37 @@ private:
         }
     }
 
-    QNetworkReply *m_reply;
+    QPointer<QNetworkReply> m_reply;
     QIODevice *m_file;
     DownloadProgress m_onProgress;
     DownloadLimits m_limits;
     QByteArray m_buffer;
-    QTimer m_connectTimer;
     QTimer m_receiveTimer;
     qint64 m_received = 0;
     std::optional<QString> m_failure;
+    Wakeup m_ended;
 };
+
+// The description of a failure while following the redirects.
+QString describe(FollowFailure failure, const DownloadLimits &limits) {
+    switch (failure) {
+    case FollowFailure::None:
+        break;
+    case FollowFailure::ConnectTimeout:
+        return QStringLiteral("连接服务器超时（%1 秒）").arg(seconds(limits.connectTimeout));
+    case FollowFailure::ReceiveTimeout:
+        return QStringLiteral("下载超时：%1 秒内没有收到数据").arg(seconds(limits.receiveTimeout));
+    case FollowFailure::TooManyRedirects:
+        return QStringLiteral("重定向次数过多（超过 %1 次）").arg(limits.maxRedirects);
+    case FollowFailure::InsecureRedirect:
+        return QStringLiteral("拒绝从 https 重定向到 http 地址");
+    case FollowFailure::UnsupportedRedirect:
+        return QStringLiteral("服务器重定向到了不支持的地址");
+    case FollowFailure::Cancelled:
+        return QStringLiteral("下载已取消");
+    }
+    return {};
+}
 
 } // namespace
 
@@ -217,19 +200,21 @@ QCoro::Task<void> DownloadClient::download(QUrl url, QIODevice *file, DownloadPr
     if (!isWebAddress(url))
         throw SaveFailure(QStringLiteral("只能下载 http 或 https 地址"));
 
-    QNetworkRequest request(url);
-    request.setRawHeader("User-Agent", userAgent);
-    request.setRawHeader("referer", douyinHomePage);
-    // The network stack never steps down from https to http; the transfer checks each hop's
-    // scheme as well.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(m_limits.maxRedirects);
+    FollowRequest request;
+    request.url = url;
+    request.headers = {{"User-Agent", mediaUserAgent()}, {"referer", douyinReferer()}};
+    FollowLimits limits;
+    limits.connectTimeout = m_limits.connectTimeout;
+    limits.receiveTimeout = m_limits.receiveTimeout;
+    limits.maxRedirects = m_limits.maxRedirects;
+    limits.readBufferSize = readBufferSize;
+    limits.end = FollowEnd::Headers;
 
-    const ReplyHandle reply(m_network->get(request));
-    reply->setReadBufferSize(readBufferSize);
-    Transfer transfer(reply.get(), file, std::move(onProgress), m_limits);
-    while (!reply->isFinished())
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
+    const FollowedReply followed = co_await followRedirects(*m_network, request, limits);
+    if (followed.failure != FollowFailure::None)
+        throw SaveFailure(describe(followed.failure, m_limits));
+    Transfer transfer(followed.reply.get(), file, std::move(onProgress), m_limits);
+    while (!transfer.isFinished())
+        co_await transfer.ended().wait();
     transfer.finish();
 }

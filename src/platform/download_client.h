@@ -16,17 +16,19 @@ class QNetworkAccessManager;
 using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
 
 struct DownloadLimits {
-    // Longest wait for a connection (and the request sent) to each host of the answer.
+    // Longest wait for a connection (and the request sent) on each hop.
     std::chrono::milliseconds connectTimeout = std::chrono::seconds(20);
-    // Longest wait for the next data of an answer once the request is sent.
+    // Longest wait for an answer's headers once its request is sent, and for each next data of
+    // the final answer's body.
     std::chrono::milliseconds receiveTimeout = std::chrono::seconds(300);
     int maxRedirects = 5;
 };
 
 // The HTTP client that downloads media to disk. Sends "User-Agent: veldo-client" and the
-// Douyin home page as `referer`, follows at most `maxRedirects` redirects (never from https
-// to http, never to another scheme) and streams the body to a device chunk by chunk with a
-// bounded read buffer, so a body of any size never sits in memory.
+// Douyin home page as `referer` on every hop, follows at most `maxRedirects` redirects by hand
+// (followRedirects: never from https to http, never to another scheme, each hop with its own
+// limits) and streams the final answer's body to a device chunk by chunk with a bounded read
+// buffer, so a body of any size never sits in memory.
 class DownloadClient {
 public:
     explicit DownloadClient(DownloadLimits limits = {});

@@ -2,7 +2,7 @@
 
 #include "platform/directory_chooser.h"
 #include "platform/file_download.h"
-#include "utils/file_check.h"
+#include "utils/save_failure.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -51,6 +51,9 @@ QCoro::Task<QString> PlatformAdapter::saveFile(QString fileName, DownloadProgres
         if (directory.isEmpty())
             throw SaveFailure(QStringLiteral("已取消保存"));
     }
-    co_return co_await downloadToFile(m_downloadClient, url, targetPath(directory, fileName),
-                                      std::move(onProgress));
+    co_return co_await downloadToFile(
+        m_downloadClient, url, targetPath(directory, fileName), std::move(onProgress),
+        [this](const QString &path, bool hidden) { setFileHidden(path, hidden); });
 }
+
+void PlatformAdapter::setFileHidden(const QString &, bool) const {}

@@ -33,6 +33,10 @@ public:
     // Where a file named `fileName` in `directory` is written.
     virtual QString targetPath(const QString &directory, const QString &fileName) const = 0;
 
+    // Marks a file of a save in progress hidden (or visible again before it becomes the saved
+    // file). Here nothing: a name that starts with a dot is hidden already.
+    virtual void setFileHidden(const QString &path, bool hidden) const;
+
     // Tests replace the system clipboard with their own; empty functions restore it.
     using ClipboardReader = std::function<QString()>;
     using ClipboardWriter = std::function<void(const QString &)>;

@@ -11,13 +11,17 @@ public:
     explicit WindowsAdapter(DownloadLimits limits = {});
 
     QString platformName() const override;
-    // `directory`, one backslash and `fileName`, joined with nothing else.
+    // `directory` with native separators, one backslash and `fileName`, joined with nothing
+    // else.
     QString targetPath(const QString &directory, const QString &fileName) const override;
     // Starts explorer with the file selected and waits for it; a failure to start it only
     // goes to the debug output.
     QCoro::Task<void> revealInFolder(QString path) override;
+    // Sets or clears the file's hidden attribute (Windows shows names with a leading dot).
+    void setFileHidden(const QString &path, bool hidden) const override;
 
-    // The program started to reveal a file and its arguments.
+    // The program started to reveal a file and its arguments (the path with native
+    // separators).
     static QString explorerProgram();
     static QStringList explorerArguments(const QString &path);
 };

@@ -15,10 +15,6 @@ bool looksLikeWebPage(const QByteArray &head) {
 
 } // namespace
 
-SaveFailure::SaveFailure(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message) {}
-
 void ensureDownloadOk(const QString &file) {
     QFile f(file);
     if (!f.exists())

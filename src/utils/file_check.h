@@ -1,19 +1,8 @@
 #pragma once
 
-#include <stdexcept>
+#include "utils/save_failure.h"
 
 #include <QString>
-
-// A failure of saving a file whose message is the Chinese text the user reads after
-// "保存失败：" (a cancelled chooser, a refused download, a file that cannot be written).
-class SaveFailure : public std::runtime_error {
-public:
-    explicit SaveFailure(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // Examines a file that has just been downloaded. Returns when it looks like real content;
 // otherwise removes it (where it exists) and throws SaveFailure with one of:

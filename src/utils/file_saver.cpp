@@ -2,7 +2,8 @@
 
 #include "platform/directory_chooser.h"
 #include "platform/platform_factory.h"
-#include "utils/file_check.h"
+#include "utils/save_failure.h"
+#include "utils/wakeup.h"
 #include "widgets/snack_bar.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -58,21 +60,41 @@ qsizetype extensionStart(const QString &text) {
     return text.mid(dot).toLower().size() <= longestExtension ? dot : -1;
 }
 
-} // namespace
-
-QString sanitizeFileName(const QString &name, const QString &ext) {
-    QString result = name;
-    for (QChar &c : result) {
+QString replacedCharacters(QString text) {
+    for (QChar &c : text) {
         if (isReplaced(c))
             c = QLatin1Char('_');
     }
-    result = trimmedWhiteSpace(result);
+    return text;
+}
+
+// A dot and 1 to 4 ASCII letters or digits: the only extensions taken from an address, so
+// that what the service sent can never add a folder, a stream name or a device to a path.
+bool isAcceptedExtension(QStringView ext) {
+    if (ext.size() < 2 || ext.size() > longestExtension || ext.front() != QLatin1Char('.'))
+        return false;
+    for (const QChar c : ext.mid(1)) {
+        const char16_t u = c.unicode();
+        const bool letterOrDigit =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        if (!letterOrDigit)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString sanitizeFileName(const QString &name, const QString &ext) {
+    QString result = trimmedWhiteSpace(replacedCharacters(name));
     if (result.isEmpty())
         result = QStringLiteral("veldo_") + QString::number(QDateTime::currentMSecsSinceEpoch());
     else if (result.size() > longestName)
         result.truncate(longestName);
-    if (!ext.isEmpty() && !result.endsWith(ext))
-        result += ext;
+    // The extension is cleaned by the same rule as the name.
+    const QString cleanExt = replacedCharacters(ext);
+    if (!cleanExt.isEmpty() && !result.endsWith(cleanExt))
+        result += cleanExt;
     return result;
 }
 
@@ -87,7 +109,8 @@ QString extensionOf(const QString &url) {
     const QUrl parsed(url, QUrl::StrictMode);
     const QString path = parsed.isValid() ? parsed.path(QUrl::FullyEncoded) : QString();
     const qsizetype dot = extensionStart(path);
-    return dot < 0 ? QString() : path.mid(dot).toLower();
+    const QString ext = dot < 0 ? QString() : path.mid(dot).toLower();
+    return isAcceptedExtension(ext) ? ext : QString();
 }
 
 QString videoExtOf(const QString &url) {
@@ -160,13 +183,53 @@ private:
     bool m_finished = false;
 };
 
+// One save flow at a time: a flow asked for while another runs waits until it has ended, in
+// the order they were asked for. Two flows never write the same target at once, and never
+// show two choosers or two progress dialogs.
+class SaveFlowQueue {
+public:
+    static SaveFlowQueue &instance() {
+        static SaveFlowQueue *const queue = new SaveFlowQueue; // kept for the whole run
+        return *queue;
+    }
+
+    // Completes when it is this flow's turn; leave() ends the turn.
+    QCoro::Task<> enter() {
+        if (!m_busy) {
+            m_busy = true;
+            co_return;
+        }
+        Wakeup turn;
+        m_waiting.append(&turn);
+        const auto forget = qScopeGuard([this, &turn] { m_waiting.removeOne(&turn); });
+        co_await turn.wait(); // leave() handed the turn over; the queue stays busy
+    }
+
+    void leave() {
+        if (m_waiting.isEmpty())
+            m_busy = false;
+        else
+            m_waiting.takeFirst()->wake();
+    }
+
+private:
+    bool m_busy = false;
+    QList<Wakeup *> m_waiting;
+};
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> saveFileWithDialog(QWidget *context, QString fileName,
                                                        QString url) {
     PlatformAdapter &adapter = platform();
     const QPointer<QWidget> caller = context;
-    const QString directory = co_await chooseDirectory(context);
+    SaveFlowQueue &flows = SaveFlowQueue::instance();
+    co_await flows.enter();
+    const auto leave = qScopeGuard([&flows] { flows.leave(); });
+    if (!caller)
+        co_return std::nullopt;
+
+    const QString directory = co_await chooseDirectory(caller);
     if (directory.isEmpty() || !caller)
         co_return std::nullopt;
 

@@ -1,6 +1,7 @@
 #include "widgets/image_cache.h"
 
 #include "utils/log.h"
+#include "utils/reply_handle.h"
 #include "utils/web_address.h"
 
 #include <QCoreApplication>

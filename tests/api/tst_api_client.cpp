@@ -123,10 +123,12 @@ void TestApiClient::transportFailures_data() {
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<bool>("drop");
     QTest::addColumn<QString>("message");
-    QTest::newRow("502") << 502 << 0 << false << "服务异常（502）";
-    QTest::newRow("404") << 404 << 0 << false << "服务异常（404）";
-    QTest::newRow("no answer within the limit") << 0 << 5000 << false << "请求超时，请检查网络";
-    QTest::newRow("connection dropped") << 0 << 0 << true << "网络连接失败，请检查网络";
+    QTest::addColumn<int>("receiveLimitMs"); // short only where the limit is what fails
+    QTest::newRow("502") << 502 << 0 << false << "服务异常（502）" << 20000;
+    QTest::newRow("404") << 404 << 0 << false << "服务异常（404）" << 20000;
+    QTest::newRow("no answer within the limit")
+        << 0 << 60000 << false << "请求超时，请检查网络" << 300;
+    QTest::newRow("connection dropped") << 0 << 0 << true << "网络连接失败，请检查网络" << 20000;
 }
 
 void TestApiClient::transportFailures() {
@@ -134,7 +136,8 @@ void TestApiClient::transportFailures() {
     QFETCH(int, delayMs);
     QFETCH(bool, drop);
     QFETCH(QString, message);
-    ClientFixture f(ApiLimits{1000ms, 1000ms, 300ms});
+    QFETCH(int, receiveLimitMs);
+    ClientFixture f(ApiLimits{20000ms, 20000ms, std::chrono::milliseconds(receiveLimitMs)});
     sim::Fault fault;
     fault.status = status;
     fault.delayMs = delayMs;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "task_wait.h"
-#include "utils/file_check.h"
+#include "utils/save_failure.h"
 
 #include <QString>
 

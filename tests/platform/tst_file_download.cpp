@@ -3,9 +3,12 @@
 #include "platform/linux_adapter.h"
 #include "save_outcome.h"
 #include "sim_fixture.h"
+#include "tls_endpoint.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -21,7 +24,9 @@ private slots:
     void savesOrLeavesEarlierFile();
     void answerLateOrNever_data();
     void answerLateOrNever();
+    void sendsClientHeaders_data();
     void sendsClientHeaders();
+    void neverFromHttpsToHttp();
     void createsMissingDirectories();
 
 private:
@@ -45,6 +50,12 @@ struct Progress {
 QByteArray readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry of a folder, hidden ones included.
+QStringList entriesOf(const QString &dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                               QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -95,6 +106,14 @@ void TestFileDownload::savesOrLeavesEarlierFile_data() {
     QTest::newRow("five redirects, the limit") << "redirect/5?size=4096"
                                                << ""
                                                << "video/redirected.mp4?size=4096" << true << 0;
+    // Each redirect carries a page and its length; the final answer states no length.
+    QTest::newRow("redirects to a chunked answer")
+        << "redirect/3?size=300000&end=chunked&page=20000"
+        << ""
+        << "video/redirected.mp4?size=300000" << false << 0;
+    QTest::newRow("chunked") << "chunked/c2.mp4?size=70000"
+                             << ""
+                             << "video/c2.mp4?size=70000" << false << 0;
     QTest::newRow("range ignored") << "norange/e.mp4"
                                    << ""
                                    << "video/e.mp4" << true << 0;
@@ -157,7 +176,7 @@ void TestFileDownload::savesOrLeavesEarlierFile() {
 
     QCOMPARE(m_chooserAsked, 0);
     QCOMPARE(outcome.failure, failure);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
+    QCOMPARE(entriesOf(dir.path()), QStringList{fileName});
     if (!failure.isEmpty()) {
         QCOMPARE(outcome.path, QString());
         QCOMPARE(readAll(target), earlier);
@@ -185,40 +204,62 @@ void TestFileDownload::savesOrLeavesEarlierFile() {
 void TestFileDownload::answerLateOrNever_data() {
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<bool>("drop");
+    QTest::addColumn<int>("receiveLimitMs");
     QTest::addColumn<QString>("failure");
 
     QTest::newRow("answer later than the receive limit")
-        << 3000 << false << "下载超时：0.3 秒内没有收到数据";
-    QTest::newRow("connection closed without an answer") << 0 << true << "连接中断，下载没有完成";
+        << 60000 << false << 300 << "下载超时：0.3 秒内没有收到数据";
+    QTest::newRow("connection closed without an answer")
+        << 0 << true << 60000 << "连接中断，下载没有完成";
 }
 
 void TestFileDownload::answerLateOrNever() {
     QFETCH(int, delayMs);
     QFETCH(bool, drop);
+    QFETCH(int, receiveLimitMs);
     QFETCH(QString, failure);
 
     m_sim.service().setFault(QStringLiteral("/media/video/late.mp4"),
                              drop ? sim::Fault::dropped() : sim::Fault::delayed(delayMs));
     QTemporaryDir dir;
     DownloadLimits limits;
-    limits.receiveTimeout = std::chrono::milliseconds(300);
+    limits.receiveTimeout = std::chrono::milliseconds(receiveLimitMs);
     LinuxAdapter adapter(limits);
     const SaveOutcome outcome =
         saveOutcome(adapter.saveFile(fileName, {}, dir.path(), m_sim.mediaUrl("video/late.mp4")));
     m_sim.service().clearFaults();
 
     QCOMPARE(outcome.failure, failure);
-    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(m_sim.service().requestCount(QStringLiteral("/media/video/late.mp4")) > 0);
+    QCOMPARE(entriesOf(dir.path()), QStringList());
+}
+
+void TestFileDownload::sendsClientHeaders_data() {
+    QTest::addColumn<QString>("server"); // where the file is: "same", or behind a redirect to
+                                         // "another" local server
+
+    QTest::newRow("asked server") << "same";
+    QTest::newRow("another server behind a redirect") << "another";
 }
 
 void TestFileDownload::sendsClientHeaders() {
+    QFETCH(QString, server);
+    SimFixture other;
+    QString url = m_sim.mediaUrl("video/h.mp4?size=1000");
+    SimFixture &serving = server == u"same" ? m_sim : other;
+    if (server == u"another") {
+        m_sim.service().setFault(QStringLiteral("/media/video/r.mp4"),
+                                 sim::Fault::redirect(other.mediaUrl("video/h.mp4?size=1000")));
+        url = m_sim.mediaUrl("video/r.mp4");
+    }
     QTemporaryDir dir;
     LinuxAdapter adapter;
-    const SaveOutcome outcome = saveOutcome(
-        adapter.saveFile(fileName, {}, dir.path(), m_sim.mediaUrl("video/h.mp4?size=1000")));
+    const SaveOutcome outcome = saveOutcome(adapter.saveFile(fileName, {}, dir.path(), url));
+    m_sim.service().clearFaults();
     QCOMPARE(outcome.failure, QString());
+    QCOMPARE(QFileInfo(outcome.path).size(), 1000);
 
-    const auto requests = m_sim.service().requests(QStringLiteral("/media/video/h.mp4"));
+    const auto requests = serving.service().requests(QStringLiteral("/media/video/h.mp4"));
     QCOMPARE(requests.size(), 1);
     const sim::RecordedRequest &request = requests.first();
     QCOMPARE(request.method, QByteArray("GET"));
@@ -226,6 +267,30 @@ void TestFileDownload::sendsClientHeaders() {
     QCOMPARE(request.header("referer"), QByteArray("https://www.douyin.com/"));
     QVERIFY(!request.hasHeader("token"));
     QVERIFY(!request.hasHeader("platform"));
+    QVERIFY(!request.hasHeader("authorization"));
+    QVERIFY(!request.hasHeader("cookie"));
+}
+
+void TestFileDownload::neverFromHttpsToHttp() {
+    TlsEndpoint tls;
+    QVERIFY(tls.isListening());
+    // Trust the endpoint's certificate for this test only; verification stays on.
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificate(tls.certificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(original); });
+    tls.setAnswer("HTTP/1.1 302 Found\r\nLocation: " + m_sim.mediaUrl("video/s.mp4").toUtf8() +
+                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+
+    QTemporaryDir dir;
+    LinuxAdapter adapter;
+    const SaveOutcome outcome = saveOutcome(
+        adapter.saveFile(fileName, {}, dir.path(), tls.origin() + QStringLiteral("/a.mp4")));
+
+    QCOMPARE(outcome.failure, QStringLiteral("拒绝从 https 重定向到 http 地址"));
+    QCOMPARE(m_sim.service().requestCount(QStringLiteral("/media/video/s.mp4")), 0);
+    QCOMPARE(entriesOf(dir.path()), QStringList());
 }
 
 void TestFileDownload::createsMissingDirectories() {

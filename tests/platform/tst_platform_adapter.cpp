@@ -4,12 +4,16 @@
 #include "platform/platform_factory.h"
 #include "platform/windows_adapter.h"
 #include "save_outcome.h"
+#include "sim_fixture.h"
+#include "task_wait.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -40,8 +44,10 @@ private slots:
     void sharedInstance();
     void linuxRevealAsksFileManager();
     void linuxRevealFallsBackToFolder();
-    void windowsRevealNeverFails();
-    void saveFileCancelledChooser();
+    void windowsReveal_data();
+    void windowsReveal();
+    void saveFileAsksForTheFolder_data();
+    void saveFileAsksForTheFolder();
 };
 
 void TestPlatformAdapter::clipboardText_data() {
@@ -78,19 +84,25 @@ void TestPlatformAdapter::setClipboard() {
 }
 
 void TestPlatformAdapter::windowsRules_data() {
-    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("directory"); // as the directory chooser hands it over
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("target");
 
-    QTest::newRow("plain") << "D:\\Videos"
-                           << "a.mp4"
-                           << "D:\\Videos\\a.mp4";
-    QTest::newRow("trailing separator kept") << "D:\\"
-                                             << "a.mp4"
-                                             << "D:\\\\a.mp4";
-    QTest::newRow("Chinese name") << "C:\\Users\\用户\\视频"
-                                  << "作品.mp4"
-                                  << "C:\\Users\\用户\\视频\\作品.mp4";
+    QTest::newRow("chooser's form") << "D:/Videos"
+                                    << "a.mp4"
+                                    << "D:\\Videos\\a.mp4";
+    QTest::newRow("Chinese folders") << "C:/Users/用户/视频"
+                                     << "作品.mp4"
+                                     << "C:\\Users\\用户\\视频\\作品.mp4";
+    QTest::newRow("network share") << "//server/share/videos"
+                                   << "a.mp4"
+                                   << "\\\\server\\share\\videos\\a.mp4";
+    QTest::newRow("drive root, trailing separator kept") << "D:/"
+                                                         << "a.mp4"
+                                                         << "D:\\\\a.mp4";
+    QTest::newRow("already native") << "D:\\Videos"
+                                    << "a.mp4"
+                                    << "D:\\Videos\\a.mp4";
 }
 
 void TestPlatformAdapter::windowsRules() {
@@ -100,9 +112,16 @@ void TestPlatformAdapter::windowsRules() {
 
     WindowsAdapter adapter;
     QCOMPARE(adapter.platformName(), QStringLiteral("windows"));
-    QCOMPARE(adapter.targetPath(directory, fileName), target);
+    const QString joined = adapter.targetPath(directory, fileName);
+    QCOMPARE(joined, target);
     QCOMPARE(WindowsAdapter::explorerProgram(), QStringLiteral("explorer"));
-    QCOMPARE(WindowsAdapter::explorerArguments(target), (QStringList{"/select,", target}));
+    // What explorer receives for the path the save flow hands back, and for the chooser's own
+    // form of it.
+    QCOMPARE(WindowsAdapter::explorerArguments(joined), (QStringList{"/select,", target}));
+    QCOMPARE(WindowsAdapter::explorerArguments(directory + QLatin1Char('/') + fileName)
+                 .value(1)
+                 .contains(QLatin1Char('/')),
+             false);
 }
 
 void TestPlatformAdapter::linuxTargetPath() {
@@ -142,27 +161,82 @@ void TestPlatformAdapter::linuxRevealFallsBackToFolder() {
     QCOMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
 }
 
-void TestPlatformAdapter::windowsRevealNeverFails() {
-    // This build has no explorer to start: the failure only reaches the debug output.
-    WindowsAdapter adapter;
-    QCoro::waitFor(adapter.revealInFolder(QStringLiteral("C:\\nowhere\\a.mp4")));
+void TestPlatformAdapter::windowsReveal_data() {
+    QTest::addColumn<bool>("explorerFound");
+    QTest::newRow("explorer runs") << true;
+    QTest::newRow("no explorer to start") << false;
 }
 
-void TestPlatformAdapter::saveFileCancelledChooser() {
+void TestPlatformAdapter::windowsReveal() {
+    QFETCH(bool, explorerFound);
+    // A stand-in "explorer" first on the search path: it adds its arguments to a file, one a
+    // line, when it ends a moment later.
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    if (explorerFound) {
+        QFile script(bin.filePath(QStringLiteral("explorer")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nsleep 0.3\nprintf '%s\\n' \"$@\" >> \"${0%/*}/arguments\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    } else {
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^打开文件位置失败: .+")));
+    }
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + searchPath);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", searchPath); });
+
+    // The path as the save flow hands it over, and as Qt writes it.
+    WindowsAdapter adapter;
+    waitTask(adapter.revealInFolder(QStringLiteral("D:\\Videos\\作品 1.mp4")));
+    waitTask(adapter.revealInFolder(QStringLiteral("D:/Videos/作品 2.mp4")));
+
+    QFile arguments(bin.filePath(QStringLiteral("arguments")));
+    if (!explorerFound) {
+        QVERIFY(!arguments.exists());
+        return;
+    }
+    // Written when explorer ended, so reveal waited for it.
+    QVERIFY(arguments.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(arguments.readAll()),
+             QStringLiteral("/select,\nD:\\Videos\\作品 1.mp4\n"
+                            "/select,\nD:\\Videos\\作品 2.mp4\n"));
+}
+
+void TestPlatformAdapter::saveFileAsksForTheFolder_data() {
+    QTest::addColumn<bool>("chosen"); // false: the chooser is cancelled
+    QTest::newRow("folder chosen") << true;
+    QTest::newRow("chooser cancelled") << false;
+}
+
+void TestPlatformAdapter::saveFileAsksForTheFolder() {
+    QFETCH(bool, chosen);
+    SimFixture sim;
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     int asked = 0;
-    setDirectoryChooserHook([&asked](QWidget *) {
+    setDirectoryChooserHook([&asked, &dir, chosen](QWidget *) {
         ++asked;
-        return QString();
+        return chosen ? dir.path() : QString();
     });
+    const auto restore = qScopeGuard([] { setDirectoryChooserHook({}); });
     LinuxAdapter adapter;
     const SaveOutcome outcome = saveOutcome(adapter.saveFile(
-        QStringLiteral("a.mp4"), {}, QString(), QStringLiteral("http://127.0.0.1:9/a.mp4")));
-    setDirectoryChooserHook({});
+        QStringLiteral("a.mp4"), {}, QString(), sim.mediaUrl(QStringLiteral("video/a.mp4"))));
 
     QCOMPARE(asked, 1);
-    QCOMPARE(outcome.failure, QStringLiteral("已取消保存"));
-    QVERIFY(QDir(dir.path()).isEmpty());
+    const QStringList entries =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (chosen) {
+        QCOMPARE(outcome.failure, QString());
+        QCOMPARE(outcome.path, dir.filePath(QStringLiteral("a.mp4")));
+        QCOMPARE(entries, QStringList{QStringLiteral("a.mp4")});
+    } else {
+        QCOMPARE(outcome.failure, QStringLiteral("已取消保存"));
+        QCOMPARE(entries, QStringList());
+        QCOMPARE(sim.service().requests().size(), 0);
+    }
 }
 
 QTEST_MAIN(TestPlatformAdapter)

@@ -1,13 +1,16 @@
 #include "fake_file_manager.h"
+#include "http_probe.h"
 #include "platform/directory_chooser.h"
 #include "sim_fixture.h"
 #include "utils/file_saver.h"
+#include "widgets/navigator.h"
 
 #include <memory>
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -27,6 +30,9 @@ private slots:
     void failureShowsReason_data();
     void failureShowsReason();
     void progressDialogFollowsDownload();
+    void oneSaveFlowAtATime();
+    void pageClosesDuringTheFlow_data();
+    void pageClosesDuringTheFlow();
 
 private:
     struct Run {
@@ -34,7 +40,8 @@ private:
         std::optional<QString> result;
     };
     // Starts the flow; it runs while the test runs the event loop.
-    std::shared_ptr<Run> start(const QString &fileName, const QString &url);
+    std::shared_ptr<Run> start(const QString &fileName, const QString &url,
+                               QWidget *caller = nullptr);
     QList<QFrame *> messages() const {
         return m_window->findChildren<QFrame *>(QStringLiteral("snackBar"));
     }
@@ -43,6 +50,11 @@ private:
     }
     QWidget *progressDialog() const {
         return m_window->findChild<QWidget *>(QStringLiteral("downloadProgressDialog"));
+    }
+    // Every entry of the chosen folder, hidden ones included.
+    QStringList entries() const {
+        return QDir(m_dir->path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     std::unique_ptr<SimFixture> m_sim;
@@ -53,14 +65,14 @@ private:
     int m_chooserAsked = 0;
 };
 
-std::shared_ptr<TestSaveFlow::Run> TestSaveFlow::start(const QString &fileName,
-                                                       const QString &url) {
+std::shared_ptr<TestSaveFlow::Run> TestSaveFlow::start(const QString &fileName, const QString &url,
+                                                       QWidget *caller) {
     auto run = std::make_shared<Run>();
     [](QWidget *context, QString name, QString address,
        std::shared_ptr<Run> into) -> QCoro::Task<> {
         into->result = co_await saveFileWithDialog(context, name, address);
         into->done = true;
-    }(m_page, fileName, url, run);
+    }(caller ? caller : m_page, fileName, url, run);
     return run;
 }
 
@@ -159,7 +171,7 @@ void TestSaveFlow::failureShowsReason() {
     QCOMPARE(messages().size(), 1);
     QCOMPARE(textOf(messages().first()), message);
     QVERIFY(!messages().first()->findChild<QAbstractButton *>(QStringLiteral("snackBarAction")));
-    QVERIFY(QDir(m_dir->path()).isEmpty());
+    QCOMPARE(entries(), QStringList());
 }
 
 void TestSaveFlow::progressDialogFollowsDownload() {
@@ -189,7 +201,81 @@ void TestSaveFlow::progressDialogFollowsDownload() {
     QTRY_VERIFY(!progressDialog());
     QCOMPARE(messages().size(), 1);
     QVERIFY(textOf(messages().first()).startsWith(QStringLiteral("保存失败：")));
-    QVERIFY(QDir(m_dir->path()).isEmpty());
+    QCOMPARE(entries(), QStringList());
+}
+
+void TestSaveFlow::oneSaveFlowAtATime() {
+    // Two rows whose checks end together ask for two saves of the same name. The first
+    // download answers late; the second flow waits until the first has ended.
+    QList<int> messagesWhenAsked;
+    setDirectoryChooserHook([this, &messagesWhenAsked](QWidget *) {
+        messagesWhenAsked.append(int(messages().size()));
+        return m_chosen;
+    });
+    m_sim->service().setFault(QStringLiteral("/media/video/first.mp4"), sim::Fault::delayed(1500));
+    const auto first = start(QStringLiteral("作品.mp4"), m_sim->mediaUrl("video/first.mp4"));
+    const auto second = start(QStringLiteral("作品.mp4"), m_sim->mediaUrl("video/second.mp4"));
+    QCOMPARE(messagesWhenAsked, QList<int>{0}); // only the first chooser so far
+    QTRY_VERIFY(m_sim->service().requestCount(QStringLiteral("/media/video/first.mp4")) == 1);
+    QCOMPARE(m_sim->service().requestCount(QStringLiteral("/media/video/second.mp4")), 0);
+    QCOMPARE(progressDialog() ? 1 : 0, 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(first->done && second->done, 30000);
+    // The second chooser opened only once the first save had told its result.
+    QCOMPARE(messagesWhenAsked, (QList<int>{0, 1}));
+    const QString path = m_dir->filePath(QStringLiteral("作品.mp4"));
+    QCOMPARE(first->result, std::optional<QString>(path));
+    QCOMPARE(second->result, std::optional<QString>(path));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    HttpProbe probe;
+    QVERIFY(saved.readAll() == probe.get(m_sim->mediaUrl("video/second.mp4")).body);
+    QCOMPARE(entries(), QStringList{QStringLiteral("作品.mp4")});
+}
+
+void TestSaveFlow::pageClosesDuringTheFlow_data() {
+    QTest::addColumn<bool>("whileChoosing"); // false: while downloading
+    QTest::newRow("directory chooser open") << true;
+    QTest::newRow("download running") << false;
+}
+
+void TestSaveFlow::pageClosesDuringTheFlow() {
+    QFETCH(bool, whileChoosing);
+    // The page is pushed over the shell; the save runs from it.
+    auto *home = new QWidget;
+    auto *navigator = new Navigator(home, m_page);
+    navigator->resize(m_page->size());
+    navigator->show();
+    auto *page = new QWidget;
+    navigator->push(page);
+    QString url = m_sim->mediaUrl("video/late.mp4");
+    if (whileChoosing) {
+        setDirectoryChooserHook({}); // the real chooser
+    } else {
+        m_sim->service().setFault(QStringLiteral("/media/video/late.mp4"),
+                                  sim::Fault::delayed(1500));
+    }
+    const auto run = start(QStringLiteral("作品.mp4"), url, page);
+    if (whileChoosing)
+        QTRY_VERIFY(m_window->findChild<QFileDialog *>() &&
+                    m_window->findChild<QFileDialog *>()->isVisible());
+    else
+        QTRY_VERIFY(m_sim->service().requestCount(QStringLiteral("/media/video/late.mp4")) == 1);
+
+    QVERIFY(navigator->pop());
+    QTRY_VERIFY_WITH_TIMEOUT(run->done, 30000);
+    QTRY_VERIFY(!m_window->findChild<QFileDialog *>());
+    QTRY_VERIFY(!progressDialog());
+    QVERIFY(messages().isEmpty());
+    if (whileChoosing) {
+        QVERIFY(!run->result);
+        QCOMPARE(m_sim->service().requests().size(), 0);
+        QCOMPARE(entries(), QStringList());
+    } else {
+        // The download cannot be cancelled: it ends, quietly.
+        QCOMPARE(run->result, std::optional<QString>(m_dir->filePath(QStringLiteral("作品.mp4"))));
+        QCOMPARE(entries(), QStringList{QStringLiteral("作品.mp4")});
+    }
 }
 
 QTEST_MAIN(TestSaveFlow)

@@ -18,6 +18,8 @@ private slots:
     void delayAnswersLate();
     void faultsAreUsedUpOrCleared_data();
     void faultsAreUsedUpOrCleared();
+    void redirectAnswer();
+    void chunkedAnswerWithHeaders();
 };
 
 void TestSimFaults::answersReplaceTheRealOne_data() {
@@ -166,6 +168,44 @@ void TestSimFaults::faultsAreUsedUpOrCleared() {
     const int historyStatus =
         probe.get(sim.apiBase() + QStringLiteral("/mp.user/history"), {{"token", token}}).status;
     QCOMPARE(historyStatus, clearAfterTwo ? 200 : 500); // faults are per path
+}
+
+void TestSimFaults::redirectAnswer() {
+    SimFixture sim;
+    const QString elsewhere = QStringLiteral("http://localhost:1/api/mp.user/info");
+    sim.service().setFault(QStringLiteral("/mp.user/info"), Fault::redirect(elsewhere, 307, 1));
+
+    HttpProbe probe;
+    QNetworkRequest request(QUrl(sim.apiBase() + QStringLiteral("/mp.user/info")));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    const HttpResult redirected = probe.send(request);
+    QCOMPARE(redirected.status, 307);
+    QCOMPARE(redirected.header("location"), elsewhere.toUtf8());
+    QVERIFY(redirected.body.startsWith("<!DOCTYPE html>"));
+    QVERIFY(redirected.body.contains(elsewhere.toUtf8()));
+    QCOMPARE(redirected.header("content-length"), QByteArray::number(redirected.body.size()));
+
+    // Used up: the real answer (a missing token) follows.
+    QCOMPARE(codeOf(probe.send(request).json()), -1);
+}
+
+void TestSimFaults::chunkedAnswerWithHeaders() {
+    SimFixture sim;
+    const QByteArray body(200000, 'x');
+    Fault fault = Fault::rawBody(body, "text/plain");
+    fault.chunked = true;
+    fault.headers = {{"X-Extra", "1"}};
+    sim.service().setFault(QStringLiteral("/mp.user/info"), fault);
+
+    HttpProbe probe;
+    const HttpResult result = probe.get(sim.apiBase() + QStringLiteral("/mp.user/info"));
+    QCOMPARE(result.status, 200);
+    QCOMPARE(result.error, QNetworkReply::NoError);
+    QCOMPARE(result.body, body);
+    QCOMPARE(result.header("content-type"), QByteArray("text/plain"));
+    QCOMPARE(result.header("x-extra"), QByteArray("1"));
+    QVERIFY(!result.hasHeader("content-length"));
 }
 
 QTEST_GUILESS_MAIN(TestSimFaults)

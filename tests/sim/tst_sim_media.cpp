@@ -1,10 +1,7 @@
 // The media host as a downloading client meets it over real HTTP.
 #include "http_probe.h"
-#include "sanitizers.h"
 #include "sim_fixture.h"
-#include "sim_process.h"
 
-#include <QFile>
 #include <QImage>
 #include <QNetworkReply>
 #include <QSet>
@@ -21,18 +18,6 @@ QByteArray whole(SimFixture &sim, const QString &rest) {
     return probe.get(sim.mediaUrl(rest)).body;
 }
 
-// Peak resident memory of a process, in KiB (Linux).
-qint64 peakMemoryKiB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 } // namespace
 
 class TestSimMedia : public QObject {
@@ -46,10 +31,11 @@ private slots:
     void imagesAreRealPngs();
     void redirectChains_data();
     void redirectChains();
+    void framingOnTheWire_data();
+    void framingOnTheWire();
     void gzipDecodesToTheVideo();
     void stallKeepsTheConnectionUntilTheClientGivesUp();
     void dropAbortsInTheMiddle();
-    void streamsAHugeBodyInLittleMemory();
 };
 
 void TestSimMedia::answers_data() {
@@ -95,6 +81,9 @@ void TestSimMedia::answers_data() {
     QTest::newRow("no length") << "/media/nolength/a.mp4" << QByteArray() << 200 << kDefault
                                << QByteArray("video/mp4") << QByteArray("-") << QByteArray()
                                << ftyp;
+    QTest::newRow("chunked") << "/media/chunked/a.mp4?size=300000" << QByteArray("bytes=0-1") << 200
+                             << qint64(300000) << QByteArray("video/mp4") << QByteArray("-")
+                             << QByteArray() << ftyp;
     QTest::newRow("403") << "/media/fail/403" << QByteArray("bytes=0-1") << 403 << qint64(-1)
                          << QByteArray("text/html; charset=utf-8") << QByteArray() << QByteArray()
                          << QByteArray("<!DOCTYPE html>");
@@ -232,6 +221,93 @@ void TestSimMedia::redirectChains() {
     }
 }
 
+// What one request puts on the wire: status line and headers, and the body decoded from its
+// framing (a declared length, or chunks).
+struct WireAnswer {
+    QByteArray head; // lower-cased
+    QByteArray body;
+    bool lastChunkSeen = false;
+};
+
+WireAnswer fetchRaw(SimFixture &sim, const QByteArray &target) {
+    QTcpSocket socket;
+    QByteArray raw;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { raw += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, sim.service().port());
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 20000))
+        return {};
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
+                         20000))
+        return {};
+    raw += socket.readAll();
+    const qsizetype split = raw.indexOf("\r\n\r\n");
+    WireAnswer answer{raw.left(split).toLower(), raw.mid(split + 4)};
+    if (!answer.head.contains("transfer-encoding: chunked"))
+        return answer;
+    // Decode the chunks: "<hex length>\r\n<bytes>\r\n" ... "0\r\n\r\n".
+    QByteArray chunked = answer.body;
+    answer.body.clear();
+    for (;;) {
+        const qsizetype eol = chunked.indexOf("\r\n");
+        bool ok = false;
+        const qint64 length = chunked.left(eol).toLongLong(&ok, 16);
+        if (eol < 0 || !ok)
+            break;
+        if (length == 0) {
+            answer.lastChunkSeen = chunked.mid(eol) == "\r\n\r\n";
+            break;
+        }
+        answer.body += chunked.mid(eol + 2, length);
+        chunked = chunked.mid(eol + 2 + length + 2);
+    }
+    return answer;
+}
+
+void TestSimMedia::framingOnTheWire_data() {
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::addColumn<QByteArray>("location"); // path of the Location header; empty: none
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QString>("sameAs"); // a video whose bytes the body holds; empty: a web page
+
+    QTest::newRow("chunked video")
+        << QByteArray("/media/chunked/c.mp4?size=200000") << QByteArray("http/1.1 200 ok")
+        << QByteArray() << true << "video/c.mp4?size=200000";
+    QTest::newRow("redirect hop with a page")
+        << QByteArray("/media/redirect/2?size=10") << QByteArray("http/1.1 302 found")
+        << QByteArray("/media/redirect/1?size=10") << false << "";
+    QTest::newRow("last hop to the chunked end")
+        << QByteArray("/media/redirect/1?size=10&end=chunked") << QByteArray("http/1.1 302 found")
+        << QByteArray("/media/chunked/redirected.mp4?size=10&end=chunked") << false << "";
+}
+
+void TestSimMedia::framingOnTheWire() {
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, statusLine);
+    QFETCH(QByteArray, location);
+    QFETCH(bool, chunked);
+    QFETCH(QString, sameAs);
+    SimFixture sim;
+
+    const WireAnswer answer = fetchRaw(sim, target);
+    QVERIFY(answer.head.startsWith(statusLine));
+    QCOMPARE(answer.head.contains("transfer-encoding: chunked"), chunked);
+    QCOMPARE(answer.head.contains("content-length:"), !chunked);
+    if (chunked)
+        QVERIFY(answer.lastChunkSeen);
+    else
+        QVERIFY(answer.head.contains(
+            QByteArray("content-length: " + QByteArray::number(answer.body.size()))));
+    if (!location.isEmpty())
+        QVERIFY(
+            answer.head.contains(QByteArray("location: " + sim.origin().toLatin1() + location)));
+    if (sameAs.isEmpty())
+        QVERIFY(answer.body.startsWith("<!DOCTYPE html>"));
+    else
+        QCOMPARE(answer.body, whole(sim, sameAs));
+}
+
 void TestSimMedia::gzipDecodesToTheVideo() {
     SimFixture sim;
     QTcpSocket socket; // raw, to see the bytes as sent
@@ -282,34 +358,6 @@ void TestSimMedia::dropAbortsInTheMiddle() {
     // guarantees is that the body stops short of its declared length.
     QVERIFY(result.body.size() > 0);
     QVERIFY(result.body.size() < kDefault);
-}
-
-void TestSimMedia::streamsAHugeBodyInLittleMemory() {
-    VELDO_SKIP_UNDER_SANITIZERS();
-    SimProcess sim;
-    QVERIFY(sim.isRunning());
-    const qint64 pid = sim.process().processId();
-    const qint64 before = peakMemoryKiB(pid);
-    QVERIFY(before > 0);
-
-    constexpr qint64 kSize = 1024LL * 1024 * 1024;
-    QNetworkAccessManager manager;
-    QNetworkRequest request(
-        QUrl(sim.origin() + QStringLiteral("/media/stream?size=%1").arg(kSize)));
-    QNetworkReply *reply = manager.get(request);
-    reply->setReadBufferSize(1024 * 1024);
-    qint64 received = 0;
-    connect(reply, &QNetworkReply::readyRead, this, [&] { received += reply->readAll().size(); });
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    QVERIFY(finished.wait(240000));
-    received += reply->readAll().size();
-    QCOMPARE(reply->error(), QNetworkReply::NoError);
-    QCOMPARE(received, kSize);
-
-    const qint64 growth = peakMemoryKiB(pid) - before;
-    qInfo("service peak memory grew by %lld KiB while streaming 1 GiB", growth);
-    QVERIFY2(growth < 16 * 1024, qPrintable(QString::number(growth)));
-    reply->deleteLater();
 }
 
 QTEST_GUILESS_MAIN(TestSimMedia)

@@ -60,6 +60,19 @@ void TestFileNames::sanitizeFileName_data() {
     QTest::newRow("no ext") << "作品"
                             << ""
                             << "作品";
+    // An extension never adds a folder, a stream name or a line break to the name.
+    QTest::newRow("slash in ext") << "作品"
+                                  << ".b/c"
+                                  << "作品.b_c";
+    QTest::newRow("colon in ext") << "作品"
+                                  << ".mp3:x"
+                                  << "作品.mp3_x";
+    QTest::newRow("every refused character in ext")
+        << "a" << QStringLiteral(".\\/:*?\"<>|\r\n\t")
+        << QStringLiteral("a.") + QString(12, QLatin1Char('_'));
+    QTest::newRow("name ends with the cleaned ext") << "a.b_c"
+                                                    << ".b/c"
+                                                    << "a.b_c";
 }
 
 void TestFileNames::sanitizeFileName() {
@@ -144,8 +157,26 @@ void TestFileNames::extensionOf_data() {
                                         << "";
     QTest::newRow("not an address") << "not an address.mp4"
                                     << "";
-    QTest::newRow("dot in an earlier segment counts") << "https://e.com/a.b/c"
-                                                      << ".b/c";
+    QTest::newRow("a dot in an earlier segment brings a slash: none") << "https://e.com/a.b/c"
+                                                                      << "";
+    QTest::newRow("a colon (an NTFS stream): none") << "https://e.com/a.m:4"
+                                                    << "";
+    QTest::newRow("an encoded slash: none") << "https://e.com/a.b%2Fc"
+                                            << "";
+    QTest::newRow("a back slash: none") << "https://e.com/a.b%5C"
+                                        << "";
+    QTest::newRow("a blank: none") << "https://e.com/a.m%204"
+                                   << "";
+    QTest::newRow("other than ASCII letters and digits: none") << "https://e.com/a.m_4"
+                                                               << "";
+    QTest::newRow("letters of another script: none") << "https://e.com/a.视频"
+                                                     << "";
+    QTest::newRow("digits count") << "https://e.com/a.3GP"
+                                  << ".3gp";
+    QTest::newRow("one letter") << "https://e.com/a.M"
+                                << ".m";
+    QTest::newRow("four letters, the longest") << "https://e.com/a.WebM"
+                                               << ".webm";
     QTest::newRow("tail longer than five") << "https://e.com/clip.mpeg4"
                                            << "";
     QTest::newRow("dot last") << "https://e.com/clip."
