@@ -15,6 +15,7 @@
 #include "platform/line_probe.h"
 #include "platform/platform_factory.h"
 #include "utils/file_saver.h"
+#include "utils/save_failure.h"
 
 #include <cstdio>
 #include <optional>
@@ -30,13 +31,18 @@
 
 namespace {
 
-// Runs `task` to its end in a nested event loop.
+// Runs `task` to its end in a nested event loop; a failure ends the program.
 template<typename T>
 T finish(QCoro::Task<T> task) {
     QEventLoop loop;
     std::optional<T> result;
     auto run = [&]() -> QCoro::Task<> {
-        result = co_await task;
+        try {
+            result = co_await task;
+        } catch (const SaveFailure &failure) {
+            std::fprintf(stderr, "bench-download: %s\n", qPrintable(failure.message()));
+            std::exit(1);
+        }
         loop.quit();
     };
     run();

@@ -8,6 +8,7 @@ runs=${BENCH_RUNS:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 work=$(mktemp -d -p "$build" bench-run.XXXXXX)
+chmod 755 "$work" # nginx workers may run as another user
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
