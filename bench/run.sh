@@ -114,10 +114,10 @@ done
 
 say "event-loop lag during the save, against the same timer without it"
 for _ in $(seq "$runs"); do
-    line=$(QT_QPA_PLATFORM=offscreen "$download" lag "$media/big.bin" "$work/save" "$media/small.bin")
+    line=$(QT_QPA_PLATFORM=offscreen "$download" lag "$media/big.bin" "$work/save" "$media/small.bin" 2>/dev/null)
     field p99_ms <<<"$line" >>"$work/lag99.ours"
     field max_ms <<<"$line" >>"$work/lagmax.ours"
-    line=$(QT_QPA_PLATFORM=offscreen "$download" idle 2)
+    line=$(QT_QPA_PLATFORM=offscreen "$download" idle 2 2>/dev/null)
     field p99_ms <<<"$line" >>"$work/lag99.base"
     field max_ms <<<"$line" >>"$work/lagmax.base"
 done
@@ -128,12 +128,12 @@ for _ in $(seq "$runs"); do
 done
 
 say "API round trips (alternating rounds inside one run)"
-line=$("$build/bench/bench-api")
+line=$("$build/bench/bench-api" 2>>"$work/service.log")
 field ours <<<"$line" >"$work/api.ours"
 field base <<<"$line" >"$work/api.base"
 
 say "history scrolling (alternating rounds inside one run)"
-line=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench-history-scroll")
+line=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench-history-scroll" 2>>"$work/service.log")
 field ours_p99_ms <<<"$line" >"$work/scroll.ours"
 field base_p99_ms <<<"$line" >"$work/scroll.base"
 
