@@ -1,12 +1,15 @@
+#include "desktop_hooks.h"
 #include "media_bytes.h"
 #include "platform/directory_chooser.h"
 #include "platform/linux_adapter.h"
 #include "save_outcome.h"
 #include "sim_fixture.h"
+#include "utils/file_saver.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +28,8 @@ private slots:
     void threeResumesAtMost();
     void answerThatCannotContinueEndsTheSave_data();
     void answerThatCannotContinueEndsTheSave();
+    void saveFlowTellsTheUsualResult_data();
+    void saveFlowTellsTheUsualResult();
 
 private:
     // Sets `fault` for the `nth` request to `path` (1-based) as it arrives.
@@ -366,6 +371,40 @@ void TestDownloadResume::answerThatCannotContinueEndsTheSave() {
     QCOMPARE(outcome.failure, failure);
     QCOMPARE(entriesOf(dir.path()), QStringList());
     QCOMPARE(m_sim->service().requestCount(path), requests);
+}
+
+void TestDownloadResume::saveFlowTellsTheUsualResult_data() {
+    QTest::addColumn<int>("cuts"); // -1: every answer
+    QTest::addColumn<QString>("message");
+    QTest::newRow("broken twice, then saved") << 2 << "^已保存：.*作品\\.mp4$";
+    QTest::newRow("broken every time") << -1 << "^保存失败：连接中断，下载没有完成$";
+}
+
+void TestDownloadResume::saveFlowTellsTheUsualResult() {
+    QFETCH(int, cuts);
+    QFETCH(QString, message);
+    DesktopHooks desktop;
+    QWidget window;
+    window.resize(800, 600);
+    auto *page = new QWidget(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString path = QStringLiteral("/media/video/flow.mp4");
+    // 2 MB cut after 400 kB of each answer: four answers cut in a row never finish it.
+    m_sim->service().setFault(path, sim::Fault::cut(400000, cuts));
+
+    bool done = false;
+    [](QWidget *context, QString url, bool *ended) -> QCoro::Task<> {
+        co_await saveFileWithDialog(context, fileName, url);
+        *ended = true;
+    }(page, m_sim->origin() + path + QStringLiteral("?size=2000000"), &done);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+
+    const QStringList messages = DesktopHooks::messagesIn(&window);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(QRegularExpression(message).match(messages[0]).hasMatch(), qPrintable(messages[0]));
+    QCOMPARE(desktop.downloaded(),
+             cuts < 0 ? QStringList() : QStringList{QStringLiteral("作品.mp4")});
 }
 
 QTEST_MAIN(TestDownloadResume)
