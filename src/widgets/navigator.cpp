@@ -6,7 +6,9 @@
 
 // One pushed page and the result that its pop hands back. Emits `finished` once, on pop or
 // when the navigator goes away. The awaiting coroutine resumes through a queued call bound
-// to the route, so a route is deleted only later (deleteLater), never at once.
+// to the route, so the route has no parent and goes only once that call has arrived (a
+// route deleted before, even by a deferred delete, would drop the call and leave the
+// caller waiting for ever).
 class Navigator::Route : public QObject {
     Q_OBJECT
 public:
@@ -43,11 +45,8 @@ Navigator::~Navigator() {
     // Every awaiting caller resumes (without a result) once control is back in the event loop.
     const auto routes = m_routes;
     m_routes.clear();
-    for (Route *route : routes) {
-        route->setParent(nullptr);
+    for (Route *route : routes)
         route->finish({});
-        route->deleteLater();
-    }
 }
 
 Navigator *Navigator::of(const QWidget *widget) {
@@ -59,7 +58,7 @@ Navigator *Navigator::of(const QWidget *widget) {
 }
 
 QCoro::Task<QVariant> Navigator::push(QWidget *page) {
-    auto *route = new Route(page, this);
+    auto *route = new Route(page, nullptr);
     route->focusBefore = QApplication::focusWidget();
     m_routes.append(route);
     m_stack->addWidget(page);
@@ -67,6 +66,7 @@ QCoro::Task<QVariant> Navigator::push(QWidget *page) {
     page->setFocus();
     emit stackChanged();
     const QVariant result = co_await qCoro(route, &Route::finished);
+    route->deleteLater();
     co_return result;
 }
 
@@ -84,7 +84,6 @@ bool Navigator::pop(const QVariant &result) {
         route->focusBefore->setFocus(Qt::OtherFocusReason);
     emit stackChanged();
     route->finish(result);
-    route->deleteLater();
     return true;
 }
 
