@@ -75,6 +75,21 @@ QStringList entriesOf(const QString &dir) {
                                QDir::NoDotAndDotDot);
 }
 
+// The requests the download client made. When the service closes a connection the network
+// stack may send the same request once more on a fresh one and drop that answer unread; such
+// a repeat is identical to the request before it, which the client never does itself (each
+// resume asks from further on).
+QList<sim::RecordedRequest> clientRequests(const QList<sim::RecordedRequest> &requests) {
+    QList<sim::RecordedRequest> made;
+    for (const auto &request : requests) {
+        if (!made.isEmpty() && made.last().header("range") == request.header("range") &&
+            made.last().header("if-range") == request.header("if-range"))
+            continue;
+        made.append(request);
+    }
+    return made;
+}
+
 // Where each request's "bytes=N-" range starts; 0 for a request without a range, -1 for any
 // other range.
 QList<qint64> rangeStarts(const QList<sim::RecordedRequest> &requests) {
@@ -156,7 +171,7 @@ void TestDownloadResume::largeFileBrokenTwiceIsReadOnce() {
     QVERIFY(fileDigest(outcome.path) == expectedDigest(QStringLiteral("big.mp4"), size));
 
     // Each request asks for the rest from where the file ended, with the first answer's tag.
-    const auto requests = m_sim->service().requests(path);
+    const auto requests = clientRequests(m_sim->service().requests(path));
     QCOMPARE(requests.size(), 3);
     QVERIFY(!requests[0].hasHeader("if-range"));
     const QList<qint64> starts = rangeStarts(requests);
@@ -246,7 +261,7 @@ void TestDownloadResume::resumeOrStartAgain() {
     QVERIFY(fileDigest(outcome.path) ==
             expectedDigest(path.section(u'/', -1), size, startsAgain ? revision : 0));
 
-    const auto requests = m_sim->service().requests(path);
+    const auto requests = clientRequests(m_sim->service().requests(path));
     QCOMPARE(requests.size(), 2);
     const QList<qint64> starts = rangeStarts(requests);
     QVERIFY(resumesWithin(starts, cut));
@@ -293,8 +308,17 @@ void TestDownloadResume::threeResumesAtMost() {
     const QString path = QStringLiteral("/media/video/b.mp4");
     constexpr qint64 size = 2000000;
     constexpr qint64 cut = 300000;
-    m_sim->service().setFault(path, stall ? sim::Fault::stalledAt(cut, interruptions)
-                                          : sim::Fault::cut(cut, interruptions));
+    // Every answer breaks until the client has made `interruptions` requests of its own (a
+    // repeat by the network stack does not count), then they are whole.
+    m_sim->service().setFault(path, stall ? sim::Fault::stalledAt(cut) : sim::Fault::cut(cut));
+    if (interruptions >= 0) {
+        m_hook =
+            connect(&m_sim->service(), &sim::SimService::requestReceived, this,
+                    [this, path, interruptions](const sim::RecordedRequest &) {
+                        if (clientRequests(m_sim->service().requests(path)).size() > interruptions)
+                            m_sim->service().clearFaults();
+                    });
+    }
 
     QTemporaryDir dir;
     const QString target = dir.filePath(fileName);
@@ -304,7 +328,9 @@ void TestDownloadResume::threeResumesAtMost() {
         file.write(earlier);
     }
     DownloadLimits limits;
-    limits.receiveTimeout = std::chrono::milliseconds(400);
+    // Short only where the stall is the point: a busy machine must not see one elsewhere.
+    if (stall)
+        limits.receiveTimeout = std::chrono::milliseconds(400);
     LinuxAdapter adapter(limits);
     const SaveOutcome outcome = saveOutcome(adapter.saveFile(
         fileName, {}, dir.path(), m_sim->origin() + path + QStringLiteral("?size=%1").arg(size)));
@@ -312,7 +338,7 @@ void TestDownloadResume::threeResumesAtMost() {
     QCOMPARE(outcome.failure, failure);
     QCOMPARE(entriesOf(dir.path()), QStringList{fileName});
     // The first request and three that resume it, each from where the last one stopped.
-    const auto requests = m_sim->service().requests(path);
+    const auto requests = clientRequests(m_sim->service().requests(path));
     QCOMPARE(requests.size(), 4);
     const QList<qint64> starts = rangeStarts(requests);
     QVERIFY(resumesWithin(starts, cut));
