@@ -291,6 +291,25 @@ bool shootAll(VeldoApp &window, const QString &folder, const QString &state) {
     return ok;
 }
 
+// The parse page's second line (refused by the service) checked through its own button: its
+// message offers the third line.
+bool shootNextLineOffer(VeldoApp &window, const QString &folder) {
+    window.resize(VeldoApp::initialSize);
+    QWidget *page = showPage(window, 0);
+    const auto rows = page->findChildren<QWidget *>(QStringLiteral("playUrlRow"));
+    if (rows.size() < 3)
+        return false;
+    rows[1]->findChild<QAbstractButton *>(QStringLiteral("playUrlDownload"))->click();
+    const auto offered = [&window] {
+        return window.findChild<QAbstractButton *>(QStringLiteral("snackBarAction")) != nullptr;
+    };
+    bool ok = QTest::qWaitFor(offered, waitMs);
+    ok &= save(window, folder, QStringLiteral("tool_parse_next_line_1200x820"));
+    for (auto *dismiss : window.findChildren<QAbstractButton *>(QStringLiteral("snackBarDismiss")))
+        dismiss->click();
+    return ok;
+}
+
 bool render(VeldoApp &window, const QString &folder) {
     if (!QTest::qWaitFor([&] { return window.scope().auth().state().value().has_value(); },
                          waitMs)) {
@@ -301,6 +320,7 @@ bool render(VeldoApp &window, const QString &folder) {
     for (int i = 0; i < 3; ++i)
         ok &= runCall(window, i);
     ok &= shootAll(window, folder, QStringLiteral("result"));
+    ok &= shootNextLineOffer(window, folder);
     // The dearest tool first, so that every page ends refused.
     for (int i = 2; i >= 0; --i) {
         for (int call = 0; call < 25 && !rechargeOffered(window.shell()->page(i)); ++call)
@@ -365,6 +385,17 @@ int main(int argc, char *argv[]) {
             dismiss->click();
         QTest::qWait(4200);
 
+        // The offers: the next play line after a failed one, and a share text noticed on the
+        // clipboard.
+        showSnackBar(window.shell(), QStringLiteral("线路 1 不可用（HTTP 403），请换下一条"),
+                     QStringLiteral("试下一条"), [] {});
+        showSnackBar(window.shell(), QStringLiteral("检测到抖音分享文案"), QStringLiteral("粘贴"),
+                     [] {});
+        ok &= save(window, folder, QStringLiteral("messages_offers") + suffix);
+        for (auto *dismiss :
+             window.findChildren<QAbstractButton *>(QStringLiteral("snackBarDismiss")))
+            dismiss->click();
+        QTest::qWait(4200);
         ok &= account_scenes::render(window, folder, suffix);
     }
     if (client)
