@@ -5,6 +5,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${BENCH_RUNS:-5}
+# BENCH_ONLY="start download": only these groups (start, download, lag, probe, api, scroll).
+only=${BENCH_ONLY:-start download lag probe api scroll}
+want() { [[ " $only " == *" $1 "* ]]; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 work=$(mktemp -d -p "$build" bench-run.XXXXXX)
@@ -90,52 +93,65 @@ resident_mb() {
         awk '{ printf "%.1f\n", $1 / 1024 }'
 }
 
-say "start-up and memory ($runs alternating runs each)"
-startup_ms "$client" >/dev/null # the first run signs in as a guest and fills the caches
-startup_ms "$bare" >/dev/null
-for _ in $(seq "$runs"); do
-    startup_ms "$client" >>"$work/start.ours"
-    startup_ms "$bare" >>"$work/start.base"
-done
-for _ in $(seq "$runs"); do
-    resident_mb "$client" >>"$work/mem.ours"
-    resident_mb "$bare" >>"$work/mem.base"
-done
+if want start; then
+    say "start-up and memory ($runs alternating runs each)"
+    startup_ms "$client" >/dev/null # the first run signs in as a guest and fills the caches
+    startup_ms "$bare" >/dev/null
+    for _ in $(seq "$runs"); do
+        startup_ms "$client" >>"$work/start.ours"
+        startup_ms "$bare" >>"$work/start.base"
+    done
+    for _ in $(seq "$runs"); do
+        resident_mb "$client" >>"$work/mem.ours"
+        resident_mb "$bare" >>"$work/mem.base"
+    done
+fi
 
-say "download of 1 GiB against curl ($runs alternating runs each)"
-for _ in $(seq "$runs"); do
-    line=$("$download" save "$media/big.bin" "$work/save" "$media/small.bin")
-    field mbps <<<"$line" >>"$work/dl.ours"
-    field growth_mib <<<"$line" >>"$work/dlmem.ours"
-    curl -s -o "$work/save/curl.bin" -w '%{speed_download}\n' "$media/big.bin" |
-        awk '{ printf "%.1f\n", $1 / 1e6 }' >>"$work/dl.base"
-    rm -f "$work/save/curl.bin"
-done
+if want download; then
+    say "download of 1 GiB against curl ($runs alternating runs each)"
+    for _ in $(seq "$runs"); do
+        line=$("$download" save "$media/big.bin" "$work/save" "$media/small.bin")
+        field mbps <<<"$line" >>"$work/dl.ours"
+        field growth_mib <<<"$line" >>"$work/dlmem.ours"
+        curl -s -o "$work/save/curl.bin" -w '%{speed_download}\n' "$media/big.bin" |
+            awk '{ printf "%.1f\n", $1 / 1e6 }' >>"$work/dl.base"
+        rm -f "$work/save/curl.bin"
+    done
+fi
 
-say "event-loop lag during the save, against the same timer without it"
-for _ in $(seq "$runs"); do
-    line=$(QT_QPA_PLATFORM=offscreen "$download" lag "$media/big.bin" "$work/save" "$media/small.bin" 2>/dev/null)
-    field p99_ms <<<"$line" >>"$work/lag99.ours"
-    field max_ms <<<"$line" >>"$work/lagmax.ours"
-    line=$(QT_QPA_PLATFORM=offscreen "$download" idle 2 2>/dev/null)
-    field p99_ms <<<"$line" >>"$work/lag99.base"
-    field max_ms <<<"$line" >>"$work/lagmax.base"
-done
+if want lag; then
+    say "event-loop lag during the save, against the same timer without it"
+    for _ in $(seq "$runs"); do
+        line=$(QT_QPA_PLATFORM=offscreen "$download" lag "$media/big.bin" "$work/save" \
+            "$media/small.bin" 2>/dev/null)
+        field p99_ms <<<"$line" >>"$work/lag99.ours"
+        field max_ms <<<"$line" >>"$work/lagmax.ours"
+        line=$(QT_QPA_PLATFORM=offscreen "$download" idle 2 2>/dev/null)
+        field p99_ms <<<"$line" >>"$work/lag99.base"
+        field max_ms <<<"$line" >>"$work/lagmax.base"
+    done
+fi
 
-say "line probe against a line that ignores Range"
-for _ in $(seq "$runs"); do
-    "$download" probe "$media/norange/big.bin" "$media/small.bin" | field ms >>"$work/probe.ours"
-done
+if want probe; then
+    say "line probe against a line that ignores Range"
+    for _ in $(seq "$runs"); do
+        "$download" probe "$media/norange/big.bin" "$media/small.bin" | field ms >>"$work/probe.ours"
+    done
+fi
 
-say "API round trips (alternating rounds inside one run)"
-line=$("$build/bench/bench-api" 2>>"$work/service.log")
-field ours <<<"$line" >"$work/api.ours"
-field base <<<"$line" >"$work/api.base"
+if want api; then
+    say "API round trips (alternating rounds inside one run)"
+    line=$("$build/bench/bench-api" 2>>"$work/service.log")
+    field ours <<<"$line" >"$work/api.ours"
+    field base <<<"$line" >"$work/api.base"
+fi
 
-say "history scrolling (alternating rounds inside one run)"
-line=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench-history-scroll" 2>>"$work/service.log")
-field ours_p99_ms <<<"$line" >"$work/scroll.ours"
-field base_p99_ms <<<"$line" >"$work/scroll.base"
+if want scroll; then
+    say "history scrolling (alternating rounds inside one run)"
+    line=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench-history-scroll" 2>>"$work/service.log")
+    field ours_p99_ms <<<"$line" >"$work/scroll.ours"
+    field base_p99_ms <<<"$line" >"$work/scroll.base"
+fi
 
 m() { [ -s "$work/$1" ] && median <"$work/$1" || echo nan; }
 
