@@ -63,16 +63,19 @@ void TestShadowLayer::layerFollowsTheBox() {
     p.card->setGeometry(10, 120, 300, 80);
     QVERIFY(layer->geometry().contains(p.card->geometry().translated(0, 6)));
     QVERIFY(layer->geometry().intersects(p.card->geometry()));
-    p.card->raise();
+    auto *other = new QWidget(&p.page);
+    other->show();
+    p.card->raise(); // over the newer sibling: the layer comes along, right below the card
     QCOMPARE(p.page.children().indexOf(layer) + 1, p.page.children().indexOf(p.card));
+    QVERIFY(p.page.children().indexOf(other) < p.page.children().indexOf(layer));
     p.card->hide();
     QVERIFY(!layer->isVisible());
     p.card->show();
     QVERIFY(layer->isVisible());
 
-    QWidget other;
-    p.card->setParent(&other);
-    QCOMPARE(layer->parentWidget(), &other);
+    QWidget elsewhere;
+    p.card->setParent(&elsewhere);
+    QCOMPARE(layer->parentWidget(), &elsewhere);
 }
 
 void TestShadowLayer::shadowIsPaintedBelowTheBoxOnly() {
@@ -92,11 +95,14 @@ void TestShadowLayer::clicksGoThroughTheShadow() {
     Page p;
     auto *under = new QPushButton(QStringLiteral("下面"), &p.page);
     under->setGeometry(60, 142, 200, 20); // inside the card's shadow
+    under->show();
     under->lower();
     p.card->raise();
+    QCOMPARE(p.page.childAt(160, 150), under);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.page));
     QSignalSpy clicked(under, &QPushButton::clicked);
-    QTest::mouseClick(&p.page, Qt::LeftButton, {}, QPoint(160, 150));
-    QCOMPARE(clicked.size(), 1);
+    QTest::mouseClick(p.page.windowHandle(), Qt::LeftButton, {}, QPoint(160, 150));
+    QTRY_COMPARE(clicked.size(), 1);
 }
 
 void TestShadowLayer::layerGoesWithTheBox() {
