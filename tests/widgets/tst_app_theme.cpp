@@ -74,7 +74,8 @@ void TestAppTheme::unpackedIconFontsDrawAsTheirWoffFiles_data() {
 // glyph the client draws has the same outline as in the WOFF file.
 void TestAppTheme::unpackedIconFontsDrawAsTheirWoffFiles() {
     QFETCH(QString, style);
-    QFile woff(QStringLiteral(VELDO_ICON_STYLES_DIR "/material-icons-%1.woff").arg(style));
+    QFile woff(QString::fromUtf8(VELDO_ICON_STYLES_DIR) +
+               QStringLiteral("/material-icons-%1.woff").arg(style));
     if (!woff.open(QIODevice::ReadOnly))
         QSKIP("the WOFF icon fonts are not installed");
     QFile built(QStringLiteral(":/fonts/material-icons-%1.otf").arg(style));
@@ -85,9 +86,9 @@ void TestAppTheme::unpackedIconFontsDrawAsTheirWoffFiles() {
     QCOMPARE(fromBuilt.familyName(), fromWoff.familyName());
 
     QString glyphs;
-    for (const QString name : {QStringLiteral("history"), QStringLiteral("person"),
-                               QStringLiteral("text_fields"), QStringLiteral("auto_awesome"),
-                               QStringLiteral("workspace_premium"), QStringLiteral("link")})
+    for (const QString &name : {QStringLiteral("history"), QStringLiteral("person"),
+                                QStringLiteral("text_fields"), QStringLiteral("auto_awesome"),
+                                QStringLiteral("workspace_premium"), QStringLiteral("link")})
         glyphs += Icons::glyph(name);
     const QList<quint32> indexes = fromBuilt.glyphIndexesForString(glyphs);
     QCOMPARE(indexes, fromWoff.glyphIndexesForString(glyphs));
