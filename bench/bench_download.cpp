@@ -14,6 +14,7 @@
 #include "platform/directory_chooser.h"
 #include "platform/line_probe.h"
 #include "platform/platform_factory.h"
+#include "theme/app_theme.h"
 #include "utils/file_saver.h"
 #include "utils/save_failure.h"
 
@@ -25,7 +26,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -79,10 +82,16 @@ private:
     std::vector<double> m_lags;
 };
 
-// A window like the client's, shown, for the save's dialog to open over.
+// A window like the client's, shown, for the save's dialog to open over: the client's theme
+// and a painted Chinese text, so that the dialog meets fonts and styles as loaded as they are
+// in the client when a save starts.
 std::unique_ptr<QWidget> shownWindow() {
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::light().apply(*app);
     auto window = std::make_unique<QWidget>();
     window->resize(1200, 820);
+    auto *layout = new QVBoxLayout(window.get());
+    layout->addWidget(new QLabel(QStringLiteral("柚米米工具：下载中 0%"), window.get()));
     window->show();
     QEventLoop loop;
     QTimer::singleShot(200, &loop, &QEventLoop::quit);
