@@ -12,8 +12,13 @@
 
 namespace {
 
-// The shadow of a box of `box` logical pixels with `margin` around it: the box filled with
-// the shadow's colour and blurred as the drop-shadow effect blurs its source's alpha.
+// The blur effect spreads wider than the drop-shadow effect at the same radius; at this share
+// of the radius it draws the drop shadow's falloff to within one grey level (measured for the
+// cards' and the button's shadows).
+constexpr qreal blurShareOfRadius = 0.388;
+
+// The shadow of a box of `box` logical pixels with `margin` around it, made as the drop-shadow
+// effect makes it: the box's opaque shape blurred, then tinted with the shadow's colour.
 QPixmap shadowPixmap(const QSize &box, int margin, const ShadowLayer::Shape &shape, qreal ratio) {
     const QString key = QStringLiteral("shadowLayer:%1x%2:%3:%4:%5:%6")
                             .arg(box.width())
@@ -29,15 +34,17 @@ QPixmap shadowPixmap(const QSize &box, int margin, const ShadowLayer::Shape &sha
     QGraphicsScene scene(QRectF(QPointF(), size));
     QPainterPath path;
     path.addRoundedRect(QRectF(QPointF(margin, margin), box), shape.radius, shape.radius);
-    QGraphicsPathItem *item = scene.addPath(path, Qt::NoPen, shape.color);
+    QGraphicsPathItem *item = scene.addPath(path, Qt::NoPen, QColor(Qt::black));
     auto *blur = new QGraphicsBlurEffect;
-    blur->setBlurRadius(shape.blur);
+    blur->setBlurRadius(shape.blur * blurShareOfRadius);
     item->setGraphicsEffect(blur);
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     scene.render(&painter, QRectF(QPointF(), size), scene.sceneRect());
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(), size), shape.color);
     painter.end();
     pixmap = QPixmap::fromImage(image);
     QPixmapCache::insert(key, pixmap);
