@@ -20,8 +20,8 @@ namespace {
 
 // How much the network stack may hold for us before it stops reading the socket, and the
 // largest chunk taken from it at once.
-constexpr qint64 readBufferSize = 1024 * 1024;
-constexpr qint64 chunkSize = 256 * 1024;
+constexpr qint64 readBufferSize = 2 * 1024 * 1024;
+constexpr qint64 chunkSize = 512 * 1024;
 
 QString seconds(std::chrono::milliseconds limit) {
     return QString::number(double(limit.count()) / 1000.0);
