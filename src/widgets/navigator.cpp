@@ -6,7 +6,8 @@
 
 // One pushed page and the result that its pop hands back. Emits `finished` once, on pop or
 // when the navigator goes away. The awaiting coroutine resumes through a queued call bound
-// to the route, so a route is deleted only later (deleteLater), never at once.
+// to the route: a route deleted before that call runs would leave the coroutine waiting
+// forever, so it goes only once the call has run (release()).
 class Navigator::Route : public QObject {
     Q_OBJECT
 public:
@@ -18,6 +19,14 @@ public:
             return;
         m_done = true;
         emit finished(result);
+    }
+
+    // Finishes the route and deletes it after the awaiting coroutine has resumed: the
+    // deletion is queued behind the resumption (a plain deleteLater could run first, as the
+    // test harness sends deferred deletions between test functions).
+    void release(const QVariant &result) {
+        finish(result);
+        QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
     }
 
     QPointer<QWidget> page;
@@ -40,13 +49,14 @@ Navigator::Navigator(QWidget *home, QWidget *parent)
 }
 
 Navigator::~Navigator() {
-    // Every awaiting caller resumes (without a result) once control is back in the event loop.
-    const auto routes = m_routes;
+    // Every awaiting caller resumes (without a result) here and now: the navigator goes with
+    // its window, often as the program ends, when no event loop would run the resumption.
+    // Popped routes whose resumption has not run yet are among the children too.
     m_routes.clear();
-    for (Route *route : routes) {
-        route->setParent(nullptr);
+    for (Route *route : findChildren<Route *>(Qt::FindDirectChildrenOnly)) {
         route->finish({});
-        route->deleteLater();
+        QCoreApplication::sendPostedEvents(route, QEvent::MetaCall);
+        delete route;
     }
 }
 
@@ -83,8 +93,7 @@ bool Navigator::pop(const QVariant &result) {
     if (route->focusBefore && route->focusBefore->isVisible())
         route->focusBefore->setFocus(Qt::OtherFocusReason);
     emit stackChanged();
-    route->finish(result);
-    route->deleteLater();
+    route->release(result);
     return true;
 }
 

@@ -30,6 +30,7 @@ private slots:
     void pagesInsetTheirBody();
     void popHandsResultToAwaitingCaller_data();
     void popHandsResultToAwaitingCaller();
+    void awaitingCallerResumesWhenWindowGoes_data();
     void awaitingCallerResumesWhenWindowGoes();
 
 private:
@@ -186,6 +187,9 @@ void TestAppShell::popHandsResultToAwaitingCaller() {
         QTest::mouseClick(backButton(upper), Qt::LeftButton);
     else
         navigator->pop(result);
+    // Deferred deletions that run first (the test harness sends them between test functions)
+    // do not take the resumption away.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(resumed);
     QCOMPARE(received, result);
     QCOMPARE(navigator->top(), lower);
@@ -196,7 +200,14 @@ void TestAppShell::popHandsResultToAwaitingCaller() {
     QTRY_VERIFY(ignored.isReady());
 }
 
+void TestAppShell::awaitingCallerResumesWhenWindowGoes_data() {
+    QTest::addColumn<QVariant>("popped"); // the result of a pop just before; invalid: no pop
+    QTest::newRow("page still shown") << QVariant();
+    QTest::newRow("page popped just before") << QVariant(QStringLiteral("signed-in"));
+}
+
 void TestAppShell::awaitingCallerResumesWhenWindowGoes() {
+    QFETCH(QVariant, popped);
     bool resumed = false;
     QVariant received = QStringLiteral("untouched");
     auto awaitPush = [&]() -> QCoro::Task<> {
@@ -205,10 +216,14 @@ void TestAppShell::awaitingCallerResumesWhenWindowGoes() {
         resumed = true;
     };
     auto caller = awaitPush();
+    if (popped.isValid())
+        m_window->navigator()->pop(popped);
     delete m_window;
     m_window = nullptr;
-    QTRY_VERIFY(resumed);
-    QVERIFY(!received.isValid());
+    // At once: after the window, often nothing runs the event loop again.
+    QVERIFY(resumed);
+    QCOMPARE(received, popped);
+    QVERIFY(caller.isReady());
 }
 
 QTEST_MAIN(TestAppShell)
