@@ -70,8 +70,11 @@ void Exchange::respond(int status, const QByteArray &contentType, const QByteArr
     if (!keepAlive())
         all.append(HeaderList::value_type("Connection", "close"));
     m_socket->write(head(status, all));
-    if (m_request.method != "HEAD")
+    if (m_request.method != "HEAD") {
         m_socket->write(body);
+        if (m_counter)
+            m_counter(body.size());
+    }
     if (!keepAlive())
         m_socket->disconnectFromHost();
     RequestLog::printLine(m_request.method, m_request.path, status);
@@ -82,6 +85,10 @@ void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64
     if (m_answered || !isOpen())
         return;
     m_answered = true;
+    if (m_cutAfter >= 0 && end == BodyEnd::Complete) {
+        end = m_cutStalls ? BodyEnd::Stall : BodyEnd::Cut;
+        cutAt = m_cutAfter;
+    }
     HeaderList all = headers;
     if (end == BodyEnd::Close)
         all.append(HeaderList::value_type("Connection", "close"));
@@ -94,6 +101,7 @@ void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64
     m_socket->write(head(status, all));
     const char *note = end == BodyEnd::Stall   ? "(stalls)"
                        : end == BodyEnd::Abort ? "(aborts)"
+                       : end == BodyEnd::Cut   ? "(cut)"
                                                : nullptr;
     RequestLog::printLine(m_request.method, m_request.path, status, note);
     if (m_request.method == "HEAD") {
@@ -104,7 +112,12 @@ void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64
     if (end == BodyEnd::Complete && !keepAlive())
         end = BodyEnd::Close;
     new BodyStream(m_socket, from, length, std::move(source), end, cutAt,
-                   end == BodyEnd::Chunked && !keepAlive());
+                   end == BodyEnd::Chunked && !keepAlive(), m_counter);
+}
+
+void Exchange::cutBodyAfter(qint64 after, bool stalls) {
+    m_cutAfter = after;
+    m_cutStalls = stalls;
 }
 
 void Exchange::drop() {

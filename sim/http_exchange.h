@@ -13,6 +13,8 @@ namespace sim {
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 // Bytes [offset, offset + length) of a body.
 using BodySource = std::function<QByteArray(qint64 offset, qint64 length)>;
+// Told how many more bytes of a body were sent.
+using BodyCounter = std::function<void(qint64 bytes)>;
 
 // How a streamed body ends.
 enum class BodyEnd {
@@ -20,6 +22,7 @@ enum class BodyEnd {
     Close,    // every byte, then the connection is closed (body delimited by the close)
     Stall,    // `cutAt` bytes, then nothing until the client gives up
     Abort,    // `cutAt` bytes, then the connection is aborted
+    Cut,      // `cutAt` bytes, then the connection is closed once they have left
     Chunked,  // every byte in chunked transfer coding (no length), then the last chunk
 };
 
@@ -43,6 +46,12 @@ public:
     // Closes the connection without any answer.
     void drop();
 
+    // The next streamed answer that states a length ends after `after` bytes of its body: the
+    // connection is closed then, or with `stalls` kept open with nothing more sent.
+    void cutBodyAfter(qint64 after, bool stalls);
+    // Counts the bytes of the answer's body as they are sent.
+    void setBodyCounter(BodyCounter counter) { m_counter = std::move(counter); }
+
     static QByteArray reason(int status);
 
 private:
@@ -52,6 +61,9 @@ private:
     QPointer<QTcpSocket> m_socket;
     RecordedRequest m_request;
     bool m_answered = false;
+    qint64 m_cutAfter = -1;
+    bool m_cutStalls = false;
+    BodyCounter m_counter;
 };
 
 using ExchangePtr = std::shared_ptr<Exchange>;

@@ -3,6 +3,9 @@
 #include "media_bytes.h"
 #include "sim_service.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -22,6 +25,21 @@ qint64 sizeOf(const RecordedRequest &request, qint64 fallback) {
     bool ok = false;
     const qint64 size = request.queryValue(QStringLiteral("size")).toLongLong(&ok);
     return ok && size >= 0 ? size : fallback;
+}
+
+// The validators of one revision of a file: a strong ETag and a Last-Modified date, both
+// changing with the revision.
+QByteArray etagOf(const QString &name, qint64 size, int revision) {
+    const QByteArray key =
+        name.toUtf8() + '/' + QByteArray::number(size) + '/' + QByteArray::number(revision);
+    return '"' + QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex().left(16) + '"';
+}
+
+QByteArray lastModifiedOf(int revision) {
+    const QDateTime base(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
+    return QLocale::c()
+        .toString(base.addSecs(qint64(revision) * 3600), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'")
+        .toLatin1();
 }
 
 } // namespace
@@ -103,11 +121,25 @@ void MediaHost::serveVideoLike(const ExchangePtr &exchange, const QString &prefi
         return;
     }
     const qint64 size = sizeOf(request, isStream ? kStreamDefault : media::kDefaultSize);
-    const BodySource source = isAudio ? media::audio(name, size) : media::video(name, size);
+    // Another revision of the file has other bytes.
+    const int revision = m_service.mediaRevision(request.path);
+    const QString seed = revision == 0 ? name : name + QStringLiteral("#%1").arg(revision);
+    const BodySource source = isAudio ? media::audio(seed, size) : media::video(seed, size);
     const QByteArray type = isAudio    ? "audio/mpeg"
                             : isStream ? "application/octet-stream"
                                        : "video/mp4";
     HeaderList headers{{"Content-Type", type}};
+    const QString validators = request.queryValue(QStringLiteral("validators"));
+    const QByteArray etag = etagOf(name, size, revision);
+    const QByteArray lastModified = lastModifiedOf(revision);
+    if (validators.isEmpty() || validators == QLatin1String("etag"))
+        headers.emplaceBack("ETag", etag);
+    if (validators.isEmpty() || validators == QLatin1String("modified"))
+        headers.emplaceBack("Last-Modified", lastModified);
+    // If-Range: the range only while the client's validator still names this revision.
+    const bool sameRevision = !request.hasHeader("if-range") ||
+                              request.header("if-range") == etag ||
+                              request.header("if-range") == lastModified;
 
     BodyEnd end = BodyEnd::Complete;
     qint64 cutAt = -1;
@@ -129,7 +161,7 @@ void MediaHost::serveVideoLike(const ExchangePtr &exchange, const QString &prefi
         end = BodyEnd::Abort;
         cutAt = size / 2;
     }
-    if (!ranges || !request.hasHeader("range")) {
+    if (!ranges || !request.hasHeader("range") || !sameRevision) {
         if (ranges)
             headers.emplaceBack("Accept-Ranges", "bytes");
         exchange->stream(200, headers, 0, size, source, end, cutAt);

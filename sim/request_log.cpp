@@ -4,8 +4,21 @@
 
 namespace sim {
 
-void RequestLog::record(const RecordedRequest &request) {
-    m_requests.append(request);
+quint64 RequestLog::record(RecordedRequest request) {
+    request.id = ++m_lastId;
+    m_requests.append(std::move(request));
+    return m_lastId;
+}
+
+void RequestLog::addBodyBytes(quint64 id, qint64 bytes) {
+    for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it) {
+        if (it->id == id) {
+            it->bodyBytesSent += bytes;
+            return;
+        }
+        if (it->id < id)
+            return;
+    }
 }
 
 bool RequestLog::matches(const RecordedRequest &request, const QString &path) {

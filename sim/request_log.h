@@ -7,7 +7,10 @@ namespace sim {
 // Every request received, for tests, and the one-line-per-request log on stderr.
 class RequestLog {
 public:
-    void record(const RecordedRequest &request);
+    // Keeps `request` and gives it the next id, which it returns.
+    quint64 record(RecordedRequest request);
+    // Adds to the body bytes sent for the request with `id` (nothing once it is forgotten).
+    void addBodyBytes(quint64 id, qint64 bytes);
     // `path` with or without the leading "/api"; empty = all.
     QList<RecordedRequest> requests(const QString &path) const;
     int count(const QString &path) const;
@@ -23,6 +26,7 @@ public:
 private:
     static bool matches(const RecordedRequest &request, const QString &path);
     QList<RecordedRequest> m_requests;
+    quint64 m_lastId = 0;
 };
 
 } // namespace sim

@@ -7,6 +7,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QTimer>
 
 namespace sim {
@@ -32,9 +33,17 @@ RecordedRequest SimServer::record(const QHttpServerRequest &request) {
 }
 
 bool SimServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
-    auto exchange = std::make_shared<Exchange>(socket, record(request));
-    m_service.log().record(exchange->request());
-    QString key = exchange->request().path;
+    RecordedRequest recorded = record(request);
+    recorded.id = m_service.log().record(recorded);
+    auto exchange = std::make_shared<Exchange>(socket, recorded);
+    QPointer<SimService> service(&m_service);
+    exchange->setBodyCounter([service, id = recorded.id](qint64 bytes) {
+        if (service)
+            service->log().addBodyBytes(id, bytes);
+    });
+    // A test may set the fault for this very request from here.
+    emit m_service.requestReceived(recorded);
+    QString key = recorded.path;
     if (key.startsWith(QLatin1String("/api/")))
         key = key.mid(4);
     const std::optional<Fault> fault = m_service.faults().take(key);
@@ -71,6 +80,8 @@ void SimServer::serve(const ExchangePtr &exchange, const Fault &fault) {
             [body](qint64 offset, qint64 length) { return body.mid(offset, length); },
             BodyEnd::Chunked);
     } else {
+        if (fault.cutAfter >= 0)
+            exchange->cutBodyAfter(fault.cutAfter, fault.cutStalls);
         m_router.dispatch(exchange);
     }
 }

@@ -112,4 +112,15 @@ int SimService::historySize(const QString &accountOrDeviceCode) const {
     return account ? static_cast<int>(account->history.size()) : -1;
 }
 
+void SimService::setMediaRevision(const QString &mediaPath, int revision) {
+    if (revision == 0)
+        m_revisions.remove(mediaPath);
+    else
+        m_revisions.insert(mediaPath, revision);
+}
+
+int SimService::mediaRevision(const QString &mediaPath) const {
+    return m_revisions.value(mediaPath, 0);
+}
+
 } // namespace sim

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -65,11 +66,21 @@ public:
     // -1 when nobody answers to `accountOrDeviceCode`.
     int historySize(const QString &accountOrDeviceCode) const;
 
+    // media: the revision of the file at a media path ("/media/video/a.mp4", no query), 0 at
+    // first. Another revision is another file: other bytes, another ETag and Last-Modified.
+    void setMediaRevision(const QString &mediaPath, int revision);
+    int mediaRevision(const QString &mediaPath) const;
+
     // The parts, for the request handlers.
     Accounts &accounts() { return *m_accounts; }
     FaultTable &faults() { return *m_faults; }
     RequestLog &log() { return *m_log; }
     Prices &prices() { return *m_prices; }
+
+signals:
+    // Emitted for every request as it arrives, once it is recorded and before its fault is
+    // looked up or it is answered: a test may switch a fault or a revision for it from here.
+    void requestReceived(const sim::RecordedRequest &request);
 
 private:
     bool m_testMode = false;
@@ -79,6 +90,7 @@ private:
     std::unique_ptr<RequestLog> m_log;
     std::unique_ptr<Prices> m_prices;
     std::unique_ptr<MediaHost> m_media;
+    QHash<QString, int> m_revisions;
     SimServer *m_server = nullptr;
 };
 

@@ -84,6 +84,19 @@ Fault Fault::redirect(const QString &location, int status, int times) {
     return fault;
 }
 
+Fault Fault::cut(qint64 after, int times) {
+    Fault fault;
+    fault.cutAfter = after;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::stalledAt(qint64 after, int times) {
+    Fault fault = cut(after, times);
+    fault.cutStalls = true;
+    return fault;
+}
+
 QByteArray redirectPage(const QString &location, qint64 padTo) {
     const QByteArray head = "<!DOCTYPE html><html><body>Moved to <a href=\"" +
                             location.toHtmlEscaped().toUtf8() + "\">here</a>.";

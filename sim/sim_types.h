@@ -19,6 +19,11 @@ struct Fault {
     int times = -1;    // how many of the next requests it applies to; -1 = until cleared
     QList<QPair<QByteArray, QByteArray>> headers; // extra answer headers (with `status`/`body`)
     bool chunked = false; // send `body` with chunked transfer coding instead of a length
+    // The real answer, its body cut after this many bytes (-1: not cut): the connection is then
+    // closed, short of the stated length, or with `cutStalls` kept open with nothing more sent.
+    // Applies to media answers that state a length.
+    qint64 cutAfter = -1;
+    bool cutStalls = false;
 
     // Shorthands (designated initialisers trip -Wmissing-field-initializers here).
     static Fault answer(int status, std::optional<QByteArray> body = std::nullopt, int times = -1);
@@ -29,16 +34,23 @@ struct Fault {
     static Fault dropped(int delayMs = 0, int times = -1);
     // `status` (a redirect) to `location`, with a short web page as its body.
     static Fault redirect(const QString &location, int status = 302, int times = -1);
+    // The real answer, its connection closed after `after` bytes of the body.
+    static Fault cut(qint64 after, int times = -1);
+    // The real answer, nothing more sent after `after` bytes of the body (the connection stays).
+    static Fault stalledAt(qint64 after, int times = -1);
 };
 
 // One request as the service received it.
 struct RecordedRequest {
+    quint64 id = 0;                               // 1, 2, ... in the order received
     QByteArray method;                            // "GET", "POST"
     QString path;                                 // "/api/mp.user/info", "/media/fail/403"
     QList<QPair<QString, QString>> query;         // decoded, in order
     QList<QPair<QByteArray, QByteArray>> headers; // as received, names lower-cased
     QList<QPair<QString, QString>> form;          // decoded form fields, in order
     QByteArray body;
+    // Bytes of the answer's body sent so far (a cut or aborted answer: those that left before).
+    qint64 bodyBytesSent = 0;
 
     QByteArray header(const QByteArray &lowerName) const; // empty when absent
     bool hasHeader(const QByteArray &lowerName) const;

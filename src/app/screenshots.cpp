@@ -2,11 +2,13 @@
 // shell, and messages, at each window size.
 // Usage: veldo-screenshots <folder> [<api base address>]
 #include "api/api_client.h"
+#include "api/douyin_api.h"
 #include "app/veldo_app.h"
 #include "pages/app_shell.h"
-#include "pages/placeholder_page.h"
+#include "pages/page_routes.h"
 #include "store/auth_provider.h"
 #include "store/provider_scope.h"
+#include "store/tool_activity.h"
 #include "widgets/app_card.h"
 #include "widgets/empty_view.h"
 #include "widgets/gradient_button.h"
@@ -23,6 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,10 +94,6 @@ QWidget *widgetGallery() {
 // Pages shown pushed over the shell, by file name.
 const QList<std::pair<QString, std::function<QWidget *()>>> &pushedPages() {
     static const QList<std::pair<QString, std::function<QWidget *()>>> pages = {
-        {QStringLiteral("pushed_placeholder"),
-         [] {
-             return new PlaceholderPage(QStringLiteral("推入页面"));
-         }},
         {QStringLiteral("pushed_widgets"),
          [] {
              return widgetGallery();
@@ -104,6 +103,128 @@ const QList<std::pair<QString, std::function<QWidget *()>>> &pushedPages() {
 }
 
 } // namespace
+
+// ---- Account pages: login, points centre, history, mine ----------------------------------
+
+namespace account_scenes {
+
+// Runs `task` to its end in a nested event loop; false when it failed.
+bool run(QCoro::Task<> task) {
+    QEventLoop loop;
+    bool running = true;
+    bool failed = false;
+    auto wait = [&]() -> QCoro::Task<> {
+        try {
+            co_await task;
+        } catch (...) {
+            failed = true;
+        }
+        running = false;
+        loop.quit();
+    };
+    auto waiting = wait();
+    if (running)
+        loop.exec();
+    return !failed;
+}
+
+template<typename T>
+QCoro::Task<> discard(QCoro::Task<T> task) {
+    co_await task;
+}
+
+QAbstractButton *button(QWidget *root, const QString &name) {
+    return root->findChild<QAbstractButton *>(name);
+}
+
+// Presses the login page's submit button and waits for what follows to settle.
+void submit(QWidget *login) {
+    button(login, QStringLiteral("loginSubmit"))->click();
+    QTest::qWait(300);
+}
+
+// The login page in each mode and login type, empty and with the validators' messages, and
+// a sign-in the service refuses.
+bool renderLogin(VeldoApp &window, const QString &folder, const QString &suffix) {
+    bool ok = true;
+    QWidget *login = createLoginPage(window.scope());
+    auto pushed = window.navigator()->push(login);
+    ok &= save(window, folder, QStringLiteral("account_login_password") + suffix);
+    submit(login);
+    ok &= save(window, folder, QStringLiteral("account_login_password_invalid") + suffix);
+
+    login->findChild<QLineEdit *>(QStringLiteral("accountInput"))
+        ->setText(QStringLiteral("nobody"));
+    login->findChild<QLineEdit *>(QStringLiteral("passwordInput"))
+        ->setText(QStringLiteral("wrong-password"));
+    submit(login);
+    ok &=
+        QTest::qWaitFor([&] { return button(login, QStringLiteral("loginSubmit"))->isEnabled(); });
+    ok &= save(window, folder, QStringLiteral("account_login_refused") + suffix);
+
+    button(login, QStringLiteral("smsLoginChip"))->click();
+    ok &= save(window, folder, QStringLiteral("account_login_sms") + suffix);
+    login->findChild<QLineEdit *>(QStringLiteral("mobileInput"))
+        ->setText(QStringLiteral("1380013"));
+    submit(login);
+    ok &= save(window, folder, QStringLiteral("account_login_sms_invalid") + suffix);
+
+    button(login, QStringLiteral("registerTab"))->click();
+    ok &= save(window, folder, QStringLiteral("account_login_register") + suffix);
+    login->findChild<QLineEdit *>(QStringLiteral("passwordInput"))->setText(QStringLiteral("abc"));
+    submit(login);
+    ok &= save(window, folder, QStringLiteral("account_login_register_invalid") + suffix);
+    window.navigator()->pop();
+    return ok;
+}
+
+bool render(VeldoApp &window, const QString &folder, const QString &suffix) {
+    ProviderScope &scope = window.scope();
+    bool ok = QTest::qWaitFor([&] { return !scope.auth().state().isLoading(); }, 20000);
+    // A few parsed works for the history: a video, an image set, another video.
+    for (const char *text : {"7.43 复制打开抖音，看看【春日花海】 https://v.douyin.com/iRNBho6u/",
+                             "一组图集 https://v.douyin.com/imgQ2x9/",
+                             "https://www.douyin.com/video/7301234567890123456"}) {
+        ok &= run(discard(DouyinApi::parse(QString::fromUtf8(text))));
+        scope.toolActivity().recordSuccess();
+    }
+    scope.auth().refresh();
+    ok &= QTest::qWaitFor([&] { return !scope.auth().state().isLoading(); }, 20000);
+
+    const auto shellPage = [&](int index, const QString &name) {
+        button(&window, QStringLiteral("navTile%1").arg(index))->click();
+        QTest::qWait(600); // a reload, its covers
+        ok &= save(window, folder, name + suffix);
+    };
+    shellPage(3, QStringLiteral("account_member"));
+    shellPage(4, QStringLiteral("account_history"));
+    shellPage(5, QStringLiteral("account_mine_guest"));
+
+    button(&window, QStringLiteral("mineEntryHistory"))->click();
+    QTest::qWait(600);
+    ok &= save(window, folder, QStringLiteral("account_history_pushed") + suffix);
+    window.navigator()->pop();
+
+    ok &= renderLogin(window, folder, suffix);
+
+    // Signed in with an account: register it on the first run, sign in on the next.
+    const QString mobile = QStringLiteral("13800138000");
+    const QString password = QStringLiteral("veldo-2024");
+    if (!run(scope.account().signIn(mobile, password)))
+        ok &= run(scope.account().signUp(mobile, password, QStringLiteral("123456")));
+    QTest::qWait(400);
+    ok &= save(window, folder, QStringLiteral("account_mine_signed_in") + suffix);
+
+    button(&window, QStringLiteral("mineEntrySession"))->click();
+    ok &= save(window, folder, QStringLiteral("account_mine_sign_out") + suffix);
+    button(&window, QStringLiteral("confirmDialogConfirm"))->click();
+    ok &= QTest::qWaitFor([&] { return !scope.account().state().value(); }, 20000);
+    ok &= QTest::qWaitFor([&] { return !scope.auth().state().isLoading(); }, 20000);
+    button(&window, QStringLiteral("navTile0"))->click();
+    return ok;
+}
+
+} // namespace account_scenes
 
 // ---- Tool pages: results, then a refusal with "去充值" ----
 // Driven through the real pages against the run's local service: one call on each tool page,
@@ -170,6 +291,25 @@ bool shootAll(VeldoApp &window, const QString &folder, const QString &state) {
     return ok;
 }
 
+// The parse page's second line (refused by the service) checked through its own button: its
+// message offers the third line.
+bool shootNextLineOffer(VeldoApp &window, const QString &folder) {
+    window.resize(VeldoApp::initialSize);
+    QWidget *page = showPage(window, 0);
+    const auto rows = page->findChildren<QWidget *>(QStringLiteral("playUrlRow"));
+    if (rows.size() < 3)
+        return false;
+    rows[1]->findChild<QAbstractButton *>(QStringLiteral("playUrlDownload"))->click();
+    const auto offered = [&window] {
+        return window.findChild<QAbstractButton *>(QStringLiteral("snackBarAction")) != nullptr;
+    };
+    bool ok = QTest::qWaitFor(offered, waitMs);
+    ok &= save(window, folder, QStringLiteral("tool_parse_next_line_1200x820"));
+    for (auto *dismiss : window.findChildren<QAbstractButton *>(QStringLiteral("snackBarDismiss")))
+        dismiss->click();
+    return ok;
+}
+
 bool render(VeldoApp &window, const QString &folder) {
     if (!QTest::qWaitFor([&] { return window.scope().auth().state().value().has_value(); },
                          waitMs)) {
@@ -180,6 +320,7 @@ bool render(VeldoApp &window, const QString &folder) {
     for (int i = 0; i < 3; ++i)
         ok &= runCall(window, i);
     ok &= shootAll(window, folder, QStringLiteral("result"));
+    ok &= shootNextLineOffer(window, folder);
     // The dearest tool first, so that every page ends refused.
     for (int i = 2; i >= 0; --i) {
         for (int call = 0; call < 25 && !rechargeOffered(window.shell()->page(i)); ++call)
@@ -243,6 +384,19 @@ int main(int argc, char *argv[]) {
              window.findChildren<QAbstractButton *>(QStringLiteral("snackBarDismiss")))
             dismiss->click();
         QTest::qWait(4200);
+
+        // The offers: the next play line after a failed one, and a share text noticed on the
+        // clipboard.
+        showSnackBar(window.shell(), QStringLiteral("线路 1 不可用（HTTP 403），请换下一条"),
+                     QStringLiteral("试下一条"), [] {});
+        showSnackBar(window.shell(), QStringLiteral("检测到抖音分享文案"), QStringLiteral("粘贴"),
+                     [] {});
+        ok &= save(window, folder, QStringLiteral("messages_offers") + suffix);
+        for (auto *dismiss :
+             window.findChildren<QAbstractButton *>(QStringLiteral("snackBarDismiss")))
+            dismiss->click();
+        QTest::qWait(4200);
+        ok &= account_scenes::render(window, folder, suffix);
     }
     if (client)
         ok &= tool_scenes::render(window, folder);

@@ -292,6 +292,11 @@ void AppShell::_buildDesktop(ProviderScope &scope) {
                 [this, i] { _select(i); });
 }
 
+void AppShell::showPage(int index) {
+    if (index >= 0 && index < m_tiles.size())
+        _select(index);
+}
+
 void AppShell::_select(int index) {
     if (index == _index)
         return;

@@ -17,6 +17,8 @@ public:
     QWidget *page(int index) const;
     QWidget *currentPage() const;
     static int pageCount();
+    // Selects page `index` (0-5) as tapping its tile in the side bar does.
+    void showPage(int index);
 
 signals:
     void currentIndexChanged(int index);

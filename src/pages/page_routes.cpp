@@ -1,18 +1,17 @@
 #include "pages/page_routes.h"
 
-#include "pages/placeholder_page.h"
+#include "pages/history_page.h"
+#include "pages/login_page.h"
+#include "pages/member_page.h"
 
 QWidget *createLoginPage(ProviderScope &scope) {
-    Q_UNUSED(scope)
-    return new PlaceholderPage(QStringLiteral("登录"));
+    return new LoginPage(scope, LoginMode::Login);
 }
 
 QWidget *createMemberPage(ProviderScope &scope) {
-    Q_UNUSED(scope)
-    return new PlaceholderPage(QStringLiteral("积分中心"));
+    return new MemberPage(scope);
 }
 
 QWidget *createHistoryPage(ProviderScope &scope) {
-    Q_UNUSED(scope)
-    return new PlaceholderPage(QStringLiteral("解析记录"));
+    return new HistoryPage(scope);
 }

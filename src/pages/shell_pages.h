@@ -6,6 +6,5 @@ class ProviderScope;
 class QWidget;
 
 // The six pages of the shell, created once in side-bar order: parse, audio, transcription,
-// points centre, history, mine. Replacing a placeholder with its real page is one line in
-// shell_pages.cpp.
+// points centre, history, mine.
 QList<QWidget *> createShellPages(ProviderScope &scope);

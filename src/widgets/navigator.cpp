@@ -6,8 +6,9 @@
 
 // One pushed page and the result that its pop hands back. Emits `finished` once, on pop or
 // when the navigator goes away. The awaiting coroutine resumes through a queued call bound
-// to the route: a route deleted before that call runs would leave the coroutine waiting
-// forever, so it goes only once the call has run (release()).
+// to the route, so the route has no parent and goes only once that call has arrived (a
+// route deleted before, even by a deferred delete, would drop the call and leave the
+// caller waiting for ever).
 class Navigator::Route : public QObject {
     Q_OBJECT
 public:
@@ -19,14 +20,6 @@ public:
             return;
         m_done = true;
         emit finished(result);
-    }
-
-    // Finishes the route and deletes it after the awaiting coroutine has resumed: the
-    // deletion is queued behind the resumption (a plain deleteLater could run first, as the
-    // test harness sends deferred deletions between test functions).
-    void release(const QVariant &result) {
-        finish(result);
-        QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
     }
 
     QPointer<QWidget> page;
@@ -49,15 +42,11 @@ Navigator::Navigator(QWidget *home, QWidget *parent)
 }
 
 Navigator::~Navigator() {
-    // Every awaiting caller resumes (without a result) here and now: the navigator goes with
-    // its window, often as the program ends, when no event loop would run the resumption.
-    // Popped routes whose resumption has not run yet are among the children too.
+    // Every awaiting caller resumes (without a result) once control is back in the event loop.
+    const auto routes = m_routes;
     m_routes.clear();
-    for (Route *route : findChildren<Route *>(Qt::FindDirectChildrenOnly)) {
+    for (Route *route : routes)
         route->finish({});
-        QCoreApplication::sendPostedEvents(route, QEvent::MetaCall);
-        delete route;
-    }
 }
 
 Navigator *Navigator::of(const QWidget *widget) {
@@ -69,7 +58,7 @@ Navigator *Navigator::of(const QWidget *widget) {
 }
 
 QCoro::Task<QVariant> Navigator::push(QWidget *page) {
-    auto *route = new Route(page, this);
+    auto *route = new Route(page, nullptr);
     route->focusBefore = QApplication::focusWidget();
     m_routes.append(route);
     m_stack->addWidget(page);
@@ -77,6 +66,7 @@ QCoro::Task<QVariant> Navigator::push(QWidget *page) {
     page->setFocus();
     emit stackChanged();
     const QVariant result = co_await qCoro(route, &Route::finished);
+    route->deleteLater();
     co_return result;
 }
 
@@ -93,7 +83,7 @@ bool Navigator::pop(const QVariant &result) {
     if (route->focusBefore && route->focusBefore->isVisible())
         route->focusBefore->setFocus(Qt::OtherFocusReason);
     emit stackChanged();
-    route->release(result);
+    route->finish(result);
     return true;
 }
 

@@ -132,6 +132,9 @@ public:
     // The host part of the address, with its port; a text without "/" shows whole.
     QString _host() const { return playLineHost(m_url); }
 
+    // The row below this one, offered when this line fails.
+    void setNext(PlayUrlRow *next) { m_next = next; }
+
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
@@ -192,11 +195,10 @@ private:
         _ok = usable;
         _rebuild();
         if (!usable) {
-            showSnackBar(this, status
-                                   ? QStringLiteral("线路 %1 不可用（HTTP %2），请换下一条")
-                                         .arg(m_index)
-                                         .arg(*status)
-                                   : QStringLiteral("线路 %1 连接失败，请换下一条").arg(m_index));
+            _offerNext(status ? QStringLiteral("线路 %1 不可用（HTTP %2），请换下一条")
+                                    .arg(m_index)
+                                    .arg(*status)
+                              : QStringLiteral("线路 %1 连接失败，请换下一条").arg(m_index));
             co_return;
         }
         try {
@@ -204,6 +206,20 @@ private:
         } catch (...) {
             // A directory chooser that failed counts as a cancelled one.
         }
+    }
+
+    // The message about this failed line; below it a next line is offered with "试下一条",
+    // which presses that row's download button (nothing while it is checking itself).
+    void _offerNext(const QString &text) {
+        const QPointer<PlayUrlRow> next = m_next;
+        if (!next) {
+            showSnackBar(this, text);
+            return;
+        }
+        showSnackBar(this, text, QStringLiteral("试下一条"), [next] {
+            if (next)
+                next->m_download->click();
+        });
     }
 
     int m_index;
@@ -215,6 +231,7 @@ private:
     QToolButton *m_download = nullptr;
     QIcon m_downloadIcon;
     Spinner *m_spinner = nullptr;
+    QPointer<PlayUrlRow> m_next;
 };
 
 } // namespace
@@ -274,10 +291,15 @@ ResultCard::ResultCard(const DouyinDetail &detail, QWidget *parent)
         heading->setWordWrap(true);
         column->addWidget(heading);
         column->addSpacing(8);
+        PlayUrlRow *previous = nullptr;
         for (int i = 0; i < detail.playUrlList.size(); ++i) {
             const QString &url = detail.playUrlList[i];
-            column->addWidget(new PlayUrlRow(
-                i + 1, url, sanitizeFileName(detail.title, videoExtOf(url)), content));
+            auto *row = new PlayUrlRow(i + 1, url, sanitizeFileName(detail.title, videoExtOf(url)),
+                                       content);
+            if (previous)
+                previous->setNext(row);
+            previous = row;
+            column->addWidget(row);
             column->addSpacing(6);
         }
     }

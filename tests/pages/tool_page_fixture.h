@@ -6,6 +6,7 @@
 #include "desktop_hooks.h"
 #include "pages/app_shell.h"
 #include "store/auth_provider.h"
+#include "store/points_config_provider.h"
 #include "store/provider_scope.h"
 #include "store/tool_activity.h"
 #include "widgets/gradient_button.h"
@@ -26,7 +27,26 @@ constexpr int waitMs = 20000;
 struct ToolPageFixture : ClientFixture, DesktopHooks {
     std::unique_ptr<VeldoApp> app;
 
-    ~ToolPageFixture() { app.reset(); }
+    ~ToolPageFixture() {
+        if (app)
+            awaitStartUpLoads();
+        app.reset();
+    }
+
+    // Waits (within bounds) for the start-up work of the other pages: the points centre and
+    // the history load while the sign-in runs, and a re-login for their requests goes on
+    // after the window is gone; it must end against this test's service, not the next one.
+    void awaitStartUpLoads() {
+        ProviderScope &scope = app->scope();
+        QWidget *history = app->shell()->page(4);
+        (void)QTest::qWaitFor(
+            [&] {
+                return !scope.auth().state().isLoading() &&
+                       !scope.pointsConfig().state().isLoading() &&
+                       !history->findChild<QWidget *>(QStringLiteral("historyLoading"));
+            },
+            waitMs);
+    }
 
     // Starts the window (the start-up sign-in begins) at `size`.
     VeldoApp &start(QSize size = VeldoApp::initialSize) {

@@ -324,10 +324,13 @@ void TestHomePage::balanceTag() {
     f.start();
     QWidget *page = home(f);
     QTRY_VERIFY_WITH_TIMEOUT(!f.app->scope().auth().state().isLoading(), waitMs);
-    auto *label = f.child<QLabel>(page, "remainTag");
-    QCOMPARE(label ? label->text() : QString(), tag);
-    if (label)
-        QVERIFY(label->isVisible());
+    // The tag shown; a re-login at start-up (for the other pages' first loads) may publish
+    // the profile once more and draw the tag anew.
+    const auto shownTag = [&f, page] {
+        auto *label = f.child<QLabel>(page, "remainTag");
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shownTag(), tag, waitMs);
 }
 
 void TestHomePage::resultLandsWhileAnotherPageIsShown() {

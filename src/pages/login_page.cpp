@@ -1,0 +1,411 @@
+#include "pages/login_page.h"
+
+#include "api/api_client.h"
+#include "api/auth_api.h"
+#include "pages/login_field.h"
+#include "pages/login_rules.h"
+#include "pages/login_widgets.h"
+#include "pages/page_labels.h"
+#include "store/auth_provider.h"
+#include "store/provider_scope.h"
+#include "theme/app_theme.h"
+#include "theme/icons.h"
+#include "widgets/app_card.h"
+#include "widgets/gradient_button.h"
+#include "widgets/icon_button.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int columnWidth = 420;
+constexpr int countdownSeconds = 60;
+
+} // namespace
+
+LoginPage::LoginPage(ProviderScope &scope, LoginMode initialMode, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , _mode(initialMode) {
+    setObjectName(QStringLiteral("loginPage"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    connect(&_countdownTimer, &QTimer::timeout, this, &LoginPage::_tick);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto *content = new QWidget;
+    auto *centring = new QHBoxLayout(content);
+    centring->setContentsMargins(24, 24, 24, 24);
+    auto *columnWidget = new QWidget(content);
+    columnWidget->setMaximumWidth(columnWidth);
+    auto *column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    centring->addStretch(1);
+    centring->addWidget(columnWidget, 100);
+    centring->addStretch(1);
+
+    m_back = makeLoginTextButton(QStringLiteral("返回"), QStringLiteral("backButton"), 14);
+    m_back->setIcon(
+        Icons::icon(QStringLiteral("arrow_back"), 18, QColor::fromRgba(AppTheme::primary)));
+    m_back->setIconSize(QSize(18, 18));
+    m_back->hide();
+    connect(m_back, &QPushButton::clicked, this, [this] { _close(QVariant()); });
+    column->addWidget(m_back, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    column->addWidget(new LoginHeader(columnWidget));
+    column->addSpacing(24);
+    column->addWidget(new AppCard(_form(), QMargins(18, 18, 18, 18), columnWidget));
+    column->addSpacing(16);
+    auto *footer = makeLabel(QStringLiteral("游客模式：不登录也能解析，记录与积分仅绑定当前设备。"),
+                             12, QFont::Normal, AppTheme::textGrey, columnWidget);
+    footer->setObjectName(QStringLiteral("guestNote"));
+    footer->setAlignment(Qt::AlignCenter);
+    footer->setWordWrap(true);
+    column->addWidget(footer);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    _redraw();
+}
+
+void LoginPage::showEvent(QShowEvent *event) {
+    const Navigator *navigator = Navigator::of(this);
+    m_back->setVisible(navigator && navigator->hasPageBelow(this));
+    QWidget::showEvent(event);
+}
+
+ModeTab *LoginPage::_tab(const QString &label, LoginMode mode) {
+    auto *tab = new ModeTab(label);
+    connect(tab, &ModeTab::clicked, this, [this, mode] {
+        if (!_busy)
+            _switchMode(mode);
+    });
+    return tab;
+}
+
+QWidget *LoginPage::_modeTabs() {
+    m_loginTab = _tab(QStringLiteral("登录"), LoginMode::Login);
+    m_loginTab->setObjectName(QStringLiteral("loginTab"));
+    m_registerTab = _tab(QStringLiteral("注册"), LoginMode::Register);
+    m_registerTab->setObjectName(QStringLiteral("registerTab"));
+    return new ModeTabStrip(m_loginTab, m_registerTab);
+}
+
+LoginTypeChip *LoginPage::_loginTypeChip(const QString &icon, const QString &label, bool sms) {
+    auto *chip = new LoginTypeChip(icon, label);
+    connect(chip, &LoginTypeChip::clicked, this, [this, sms] {
+        if (!_busy)
+            _switchLoginType(sms);
+    });
+    return chip;
+}
+
+QWidget *LoginPage::_loginTypeTabs() {
+    m_typeChips = new QWidget;
+    m_typeChips->setObjectName(QStringLiteral("loginTypeTabs"));
+    auto *row = new QHBoxLayout(m_typeChips);
+    row->setContentsMargins(0, 0, 0, 16);
+    row->setSpacing(10);
+    m_smsChip = _loginTypeChip(QStringLiteral("sms"), QStringLiteral("验证码登录"), true);
+    m_smsChip->setObjectName(QStringLiteral("smsLoginChip"));
+    m_passwordChip = _loginTypeChip(QStringLiteral("lock"), QStringLiteral("密码登录"), false);
+    m_passwordChip->setObjectName(QStringLiteral("passwordLoginChip"));
+    row->addWidget(m_smsChip, 1);
+    row->addWidget(m_passwordChip, 1);
+    return m_typeChips;
+}
+
+QWidget *LoginPage::_form() {
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_modeTabs());
+    column->addSpacing(16);
+    column->addWidget(_loginTypeTabs());
+    _buildFields(column);
+
+    m_errorLine = makeLabel(QString(), 13, QFont::Normal, AppTheme::error, form);
+    m_errorLine->setObjectName(QStringLiteral("loginError"));
+    m_errorLine->setWordWrap(true);
+    m_errorLine->setContentsMargins(0, 0, 0, 12);
+    column->addWidget(m_errorLine);
+    column->addSpacing(6);
+
+    m_submit = new GradientButton(QStringLiteral("登录"), QStringLiteral("login"), form);
+    m_submit->setObjectName(QStringLiteral("loginSubmit"));
+    m_submit->setButtonHeight(50);
+    m_submit->setOnPressed([this] { _submit(); });
+    column->addWidget(m_submit);
+    column->addSpacing(8);
+
+    m_guest = makeLoginTextButton(QStringLiteral("暂不登录，继续以游客身份使用"),
+                                  QStringLiteral("guestButton"), 14);
+    connect(m_guest, &QPushButton::clicked, this, [this] { _close(false); });
+    column->addWidget(m_guest, 0, Qt::AlignHCenter);
+    return form;
+}
+
+void LoginPage::_buildFields(QVBoxLayout *column) {
+    m_account = new LoginField(QStringLiteral("account"), QStringLiteral("账号：用户名或手机号"),
+                               QStringLiteral("person_outline"));
+    m_account->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    m_mobile = new LoginField(QStringLiteral("mobile"), QStringLiteral("手机号"),
+                              QStringLiteral("phone_android"));
+    m_mobile->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_code =
+        new LoginField(QStringLiteral("code"), QStringLiteral("短信验证码"), QStringLiteral("sms"));
+    m_code->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_password = new LoginField(QStringLiteral("password"), QStringLiteral("密码：6~32 位"),
+                                QStringLiteral("lock_outline"));
+    m_confirm = new LoginField(QStringLiteral("confirm"), QStringLiteral("确认密码"),
+                               QStringLiteral("lock_outline"));
+    for (LoginField *secret : {m_password, m_confirm}) {
+        secret->edit()->setEchoMode(QLineEdit::Password);
+        secret->edit()->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                            Qt::ImhNoAutoUppercase);
+    }
+
+    m_sendCode =
+        makeLoginTextButton(QStringLiteral("获取验证码"), QStringLiteral("sendCodeButton"), 13);
+    // As wide as its longest text, so the field's text never runs under it.
+    m_sendCode->setFixedWidth(m_sendCode->sizeHint().width() + 8);
+    connect(m_sendCode, &QPushButton::clicked, this, [this] { _sendCode(); });
+    m_code->setTrailing(m_sendCode);
+
+    m_togglePassword = makeIconButton(QStringLiteral("visibility_off"), QStringLiteral("显示密码"),
+                                      20, QColor::fromRgba(AppTheme::textGrey));
+    m_togglePassword->setObjectName(QStringLiteral("passwordToggle"));
+    connect(m_togglePassword, &QToolButton::clicked, this, [this] {
+        _obscurePassword = !_obscurePassword;
+        _redraw();
+    });
+    m_password->setTrailing(m_togglePassword);
+
+    for (LoginField *field : {m_account, m_mobile, m_code, m_password, m_confirm}) {
+        field->setContentsMargins(0, 0, 0, 14);
+        connect(field->edit(), &QLineEdit::returnPressed, this,
+                [this, field] { _enterPressed(field); });
+        column->addWidget(field);
+    }
+}
+
+bool LoginPage::_isShown() const {
+    const Navigator *navigator = Navigator::of(this);
+    return navigator ? navigator->top() == this : true;
+}
+
+void LoginPage::_close(const QVariant &result) {
+    Navigator *navigator = Navigator::of(this);
+    if (navigator && navigator->top() == this)
+        navigator->pop(result);
+}
+
+void LoginPage::_clearFieldMessages() {
+    for (LoginField *field : {m_account, m_mobile, m_code, m_password, m_confirm})
+        field->setMessage(QString());
+}
+
+void LoginPage::_switchMode(LoginMode mode) {
+    if (mode == _mode)
+        return;
+    _mode = mode;
+    _error.reset();
+    m_confirm->edit()->clear();
+    _clearFieldMessages();
+    _redraw();
+}
+
+void LoginPage::_switchLoginType(bool sms) {
+    if (sms == _smsLogin)
+        return;
+    _smsLogin = sms;
+    _error.reset();
+    _clearFieldMessages();
+    _redraw();
+}
+
+bool LoginPage::_validate() {
+    using namespace login_rules;
+    const std::pair<LoginField *, std::optional<QString>> checks[] = {
+        {m_account, validateAccount(m_account->text())},
+        {m_mobile, validateMobile(m_mobile->text())},
+        {m_code, validateCode(m_code->text())},
+        {m_password, validatePassword(m_password->text())},
+        {m_confirm, validateConfirm(m_confirm->text(), m_password->text())},
+    };
+    bool valid = true;
+    for (const auto &[field, message] : checks) {
+        const bool shown = !field->isHidden();
+        field->setMessage(shown ? message.value_or(QString()) : QString());
+        valid &= !shown || !message;
+    }
+    return valid;
+}
+
+void LoginPage::_enterPressed(LoginField *field) {
+    const bool register_ = _isRegister();
+    if (field == m_account)
+        m_password->edit()->setFocus(Qt::TabFocusReason);
+    else if (field == m_mobile)
+        m_code->edit()->setFocus(Qt::TabFocusReason);
+    else if (field == m_code && register_)
+        m_password->edit()->setFocus(Qt::TabFocusReason);
+    else if (field == m_password && register_)
+        m_confirm->edit()->setFocus(Qt::TabFocusReason);
+    else
+        _submit();
+}
+
+QCoro::Task<> LoginPage::_sendCode() {
+    if (_sendingCode || _countdown > 0 || _busy)
+        co_return;
+    const QString mobile = m_mobile->text().trimmed();
+    if (!login_rules::isMobile(mobile)) {
+        _error = QStringLiteral("请输入正确的手机号");
+        _redraw();
+        co_return;
+    }
+    QPointer<LoginPage> self(this);
+    _sendingCode = true;
+    _error.reset();
+    _redraw();
+
+    QString message;
+    std::optional<QString> failure;
+    try {
+        message = co_await AuthApi::sendRegisterCode(mobile);
+    } catch (const ApiException &e) {
+        failure = e.message;
+    } catch (...) {
+        failure = QStringLiteral("验证码发送失败，请稍后重试");
+    }
+    if (!self || !_isShown())
+        co_return;
+    _sendingCode = false;
+    if (failure) {
+        _error = failure;
+        _redraw();
+        co_return;
+    }
+    _startCountdown();
+    if (!message.isEmpty())
+        showSnackBar(this, message);
+}
+
+void LoginPage::_startCountdown() {
+    _countdownTimer.stop();
+    _countdown = countdownSeconds;
+    _redraw();
+    _countdownTimer.setInterval(m_tickInterval);
+    _countdownTimer.start();
+}
+
+void LoginPage::_tick() {
+    if (!_isShown()) {
+        _countdownTimer.stop();
+        return;
+    }
+    if (--_countdown <= 0) {
+        _countdown = 0;
+        _countdownTimer.stop();
+    }
+    _redraw();
+}
+
+QCoro::Task<> LoginPage::_submit() {
+    if (_busy || !_validate())
+        co_return;
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
+    QPointer<LoginPage> self(this);
+    _busy = true;
+    _error.reset();
+    _redraw();
+
+    const bool registering = _isRegister();
+    AccountController &account = m_scope.account();
+    std::optional<QString> failure;
+    try {
+        if (registering)
+            co_await account.signUp(m_mobile->text().trimmed(), m_password->text(),
+                                    m_code->text().trimmed());
+        else if (_smsLogin)
+            co_await account.signInBySms(m_mobile->text().trimmed(), m_code->text().trimmed());
+        else
+            co_await account.signIn(m_account->text().trimmed(), m_password->text());
+    } catch (const ApiException &e) {
+        failure = e.message;
+    } catch (...) {
+        failure = registering ? QStringLiteral("注册失败，请稍后重试")
+                              : QStringLiteral("登录失败，请稍后重试");
+    }
+    if (!self || !_isShown())
+        co_return;
+    if (!failure) {
+        _close(true);
+        co_return;
+    }
+    _busy = false;
+    _error = failure;
+    _redraw();
+}
+
+void LoginPage::_redraw() {
+    const bool registering = _isRegister();
+    const bool sms = !registering && _smsLogin;
+    m_loginTab->setSelected(!registering);
+    m_registerTab->setSelected(registering);
+    m_typeChips->setVisible(!registering);
+    m_smsChip->setSelected(_smsLogin);
+    m_passwordChip->setSelected(!_smsLogin);
+    for (QWidget *control : std::initializer_list<QWidget *>{m_loginTab, m_registerTab, m_smsChip,
+                                                             m_passwordChip, m_guest})
+        control->setEnabled(!_busy);
+
+    m_account->setVisible(!registering && !sms);
+    m_mobile->setVisible(registering || sms);
+    m_code->setVisible(registering || sms);
+    m_password->setVisible(registering || !sms);
+    m_confirm->setVisible(registering);
+    for (LoginField *field : {m_account, m_mobile, m_code, m_password, m_confirm})
+        field->edit()->setEnabled(!_busy);
+
+    m_password->edit()->setEchoMode(_obscurePassword ? QLineEdit::Password : QLineEdit::Normal);
+    const QString toggleText =
+        _obscurePassword ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码");
+    m_togglePassword->setIcon(Icons::icon(_obscurePassword ? QStringLiteral("visibility_off")
+                                                           : QStringLiteral("visibility"),
+                                          20, QColor::fromRgba(AppTheme::textGrey)));
+    m_togglePassword->setToolTip(toggleText);
+    m_togglePassword->setAccessibleName(toggleText);
+    m_togglePassword->setEnabled(!_busy);
+
+    m_sendCode->setText(_countdown > 0 ? QString::number(_countdown) + QStringLiteral(" s")
+                                       : QStringLiteral("获取验证码"));
+    m_sendCode->setEnabled(!_sendingCode && _countdown == 0 && !_busy);
+
+    m_errorLine->setText(_error.value_or(QString()));
+    m_errorLine->setVisible(_error.has_value());
+
+    m_submit->setText(registering ? QStringLiteral("注册并登录") : QStringLiteral("登录"));
+    m_submit->setIconName(registering ? QStringLiteral("person_add") : QStringLiteral("login"));
+    m_submit->setLoading(_busy);
+}

@@ -1,0 +1,20 @@
+#include "pages/page_labels.h"
+
+#include "theme/app_theme.h"
+
+#include <QLabel>
+
+QLabel *makeLabel(const QString &text, int pixelSize, QFont::Weight weight, QRgb color,
+                  QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setFont(AppTheme::font(pixelSize, weight));
+    setLabelColor(label, color);
+    return label;
+}
+
+void setLabelColor(QLabel *label, QRgb color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(color));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor::fromRgba(color));
+    label->setPalette(palette);
+}

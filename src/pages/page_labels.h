@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// A label in the theme's font at `pixelSize` and `weight`, drawn in `color`. Colours go
+// through the palette, not a style sheet, so that long lists stay cheap to build.
+QLabel *makeLabel(const QString &text, int pixelSize, QFont::Weight weight, QRgb color,
+                  QWidget *parent = nullptr);
+
+// Sets the colour a label draws its text in.
+void setLabelColor(QLabel *label, QRgb color);
