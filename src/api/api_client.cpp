@@ -119,10 +119,7 @@ QCoro::Task<ApiResponse> ApiClient::_send(QString path, bool auth, std::optional
         throw ApiException{0, _describeTransportError(*outcome.failure)};
     if (outcome.badFormat)
         co_return ApiResponse::badFormat();
-    const JsonValue decoded = parseJson(outcome.body);
-    if (!decoded.is_object())
-        co_return ApiResponse::badFormat();
-    co_return ApiResponse::fromJson(decoded.get_ref<const JsonMap &>());
+    co_return ApiResponse::fromBody(outcome.body);
 }
 
 namespace {

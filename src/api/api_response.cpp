@@ -20,3 +20,10 @@ ApiResponse ApiResponse::badFormat() {
     response.msg = QStringLiteral("服务端返回格式异常");
     return response;
 }
+
+ApiResponse ApiResponse::fromBody(const QByteArray &body) {
+    const JsonValue decoded = parseJson(body);
+    if (!decoded.is_object())
+        return badFormat();
+    return fromJson(decoded.get_ref<const JsonMap &>());
+}

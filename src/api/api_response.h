@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 
 // The envelope of every service answer.
@@ -22,4 +23,8 @@ struct ApiResponse {
 
     // What an answer that is not a JSON object becomes.
     static ApiResponse badFormat();
+
+    // The envelope of an answer body declared as JSON: read from it when it decodes to an
+    // object, else the substitute answer. Never fails.
+    static ApiResponse fromBody(const QByteArray &body);
 };

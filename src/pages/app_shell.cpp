@@ -3,6 +3,7 @@
 #include "pages/shell_pages.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
+#include "widgets/brand_mark.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -183,26 +184,6 @@ void NavTile::paintEvent(QPaintEvent *) {
                      Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
-// The brand gradient in a 34 x 34 rounded square with a white sparkles glyph.
-class LogoMark : public QWidget {
-public:
-    explicit LogoMark(QWidget *parent)
-        : QWidget(parent) {
-        setFixedSize(34, 34);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF box(rect());
-        painter.setBrush(AppTheme::brandGradient(box));
-        painter.drawRoundedRect(box, AppTheme::controlRadius, AppTheme::controlRadius);
-        Icons::paint(painter, box, QStringLiteral("auto_awesome"), 19, Qt::white);
-    }
-};
-
 // The navigation bar: white, 220 wide; the product header, then one tile per page.
 // Its tiles are appended to `tiles` in page order.
 QWidget *buildSideBar(QList<QWidget *> &tiles, QWidget *parent) {
@@ -221,7 +202,7 @@ QWidget *buildSideBar(QList<QWidget *> &tiles, QWidget *parent) {
     auto *header = new QHBoxLayout;
     header->setContentsMargins(18, 0, 18, 0);
     header->setSpacing(10);
-    header->addWidget(new LogoMark(bar));
+    header->addWidget(new BrandMark(34, AppTheme::controlRadius, 19, bar));
     auto *title = new QLabel(QStringLiteral("柚米米工具"), bar);
     title->setObjectName(QStringLiteral("productTitle"));
     title->setFont(AppTheme::font(17, QFont::Bold));

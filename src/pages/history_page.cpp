@@ -6,6 +6,7 @@
 #include "store/auth_provider.h"
 #include "store/provider_scope.h"
 #include "store/tool_activity.h"
+#include "utils/date_text.h"
 #include "widgets/empty_view.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/pull_refresh_area.h"
@@ -28,20 +29,11 @@ HistoryPage::HistoryPage(ProviderScope &scope, QWidget *parent)
 }
 
 QString HistoryPage::_pad(int n) {
-    const QString text = QString::number(n);
-    return text.size() < 2 ? QStringLiteral("0") + text : text;
+    return padTwo(n);
 }
 
 QString HistoryPage::_format(const std::optional<QDateTime> &time) {
-    if (!time || !time->isValid())
-        return {};
-    // Times written with a zone arrive in UTC: show every time as the user's clock reads it.
-    const QDateTime local = time->toLocalTime();
-    const QDate date = local.date();
-    const QTime clock = local.time();
-    return QString::number(date.year()) + QLatin1Char('-') + _pad(date.month()) + QLatin1Char('-') +
-           _pad(date.day()) + QLatin1Char(' ') + _pad(clock.hour()) + QLatin1Char(':') +
-           _pad(clock.minute());
+    return minuteText(time);
 }
 
 bool HistoryPage::_isStale() const {

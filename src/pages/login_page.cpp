@@ -14,6 +14,7 @@
 #include "widgets/gradient_button.h"
 #include "widgets/icon_button.h"
 #include "widgets/navigator.h"
+#include "widgets/scroll_area.h"
 #include "widgets/snack_bar.h"
 
 #include <QApplication>
@@ -44,10 +45,7 @@ LoginPage::LoginPage(ProviderScope &scope, LoginMode initialMode, QWidget *paren
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = makeVerticalScrollArea(this);
     outer->addWidget(scroll);
 
     auto *content = new QWidget;

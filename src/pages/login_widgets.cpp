@@ -3,6 +3,7 @@
 #include "pages/page_labels.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
+#include "widgets/brand_mark.h"
 #include "widgets/card_shadow.h"
 
 #include <QHBoxLayout>
@@ -37,26 +38,6 @@ void fadeWhenDisabled(QPainter &painter, const QWidget &widget) {
         painter.setOpacity(0.6);
 }
 
-// The 56 x 56 rounded square on the brand gradient with a white sparkle.
-class HeaderMark : public QWidget {
-public:
-    explicit HeaderMark(QWidget *parent)
-        : QWidget(parent) {
-        setFixedSize(56, 56);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF box(rect());
-        painter.setBrush(AppTheme::brandGradient(box));
-        painter.drawRoundedRect(box, 16, 16);
-        Icons::paint(painter, box, QStringLiteral("auto_awesome"), 30, Qt::white);
-    }
-};
-
 } // namespace
 
 LoginHeader::LoginHeader(QWidget *parent)
@@ -65,7 +46,7 @@ LoginHeader::LoginHeader(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new HeaderMark(this), 0, Qt::AlignHCenter);
+    column->addWidget(new BrandMark(56, 16, 30, this), 0, Qt::AlignHCenter);
     column->addSpacing(14);
     auto *title =
         makeLabel(QStringLiteral("柚米米工具"), 22, QFont::Bold, AppTheme::textDark, this);

@@ -11,6 +11,7 @@
 #include "utils/build_config.h"
 #include "utils/log.h"
 #include "widgets/app_card.h"
+#include "widgets/scroll_area.h"
 #include "widgets/snack_bar.h"
 
 #include <QLabel>
@@ -72,10 +73,7 @@ MemberPage::MemberPage(ProviderScope &scope, QWidget *parent)
     : PageScaffold(nullptr, parent)
     , m_scope(scope) {
     setObjectName(QStringLiteral("memberPage"));
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = makeVerticalScrollArea();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/navigator.h"
 #include "widgets/network_image.h"
+#include "widgets/scroll_area.h"
 #include "widgets/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -29,10 +30,7 @@ MinePage::MinePage(ProviderScope &scope, QWidget *parent)
     : PageScaffold(nullptr, parent)
     , m_scope(scope) {
     setObjectName(QStringLiteral("minePage"));
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = makeVerticalScrollArea();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "pages/tool_layout.h"
 
+#include "widgets/scroll_area.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -16,11 +18,8 @@ constexpr int listGap = 16;
 constexpr int shadowRoom = 24;
 
 QScrollArea *makeScrollArea(const QString &name, QWidget *parent) {
-    auto *scroll = new QScrollArea(parent);
+    QScrollArea *scroll = makeVerticalScrollArea(parent);
     scroll->setObjectName(name);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return scroll;
 }
 

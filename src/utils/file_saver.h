@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/file_names.h"
+
 #include <optional>
 
 #include <QString>
@@ -7,23 +9,7 @@
 
 class QWidget;
 
-// File-name rules: a work's title and a media address into a safe Windows file name.
-
-// `name` without the characters Windows refuses (each replaced by "_"), trimmed, cut to 60
-// UTF-16 code units, "veldo_<milliseconds>" when nothing is left; `ext` (with its dot, its
-// refused characters replaced the same way) appended unless the name already ends with it.
-QString sanitizeFileName(const QString &name, const QString &ext = {});
-
-// Splits a complete file name into base and extension (lower-cased, at most 5 characters
-// with the dot) and sanitises it.
-QString safeFileName(const QString &name);
-
-// The lower-case extension of the last dot-part of the address's path when it is a dot and 1
-// to 4 ASCII letters or digits; otherwise the empty text.
-QString extensionOf(const QString &url);
-
-// The address's own extension when it is a known video extension, otherwise ".mp4".
-QString videoExtOf(const QString &url);
+// The download-and-save flow; the file-name rules it and its callers use are in file_names.h.
 
 // Asks for a directory, downloads `url` into it as `fileName` behind a modal progress dialog
 // and tells the user how it went ("已保存：…" with "打开", or "保存失败：…"). Returns the saved

@@ -242,6 +242,45 @@ std::optional<QDateTime> asDateTime(const JsonValue &value) {
     return std::nullopt;
 }
 
+namespace {
+
+// Walks a text as JSON without building anything, and stops at the first value nested
+// deeper than the readers may go.
+class NestingCheck {
+public:
+    using json = JsonValue;
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(json::number_integer_t) { return true; }
+    bool number_unsigned(json::number_unsigned_t) { return true; }
+    bool number_float(json::number_float_t, const json::string_t &) { return true; }
+    bool string(json::string_t &) { return true; }
+    bool binary(json::binary_t &) { return true; }
+    bool key(json::string_t &) { return true; }
+    bool start_object(std::size_t) { return enter(); }
+    bool end_object() { return leave(); }
+    bool start_array(std::size_t) { return enter(); }
+    bool end_array() { return leave(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) {
+        return false;
+    }
+
+private:
+    bool enter() { return ++m_depth <= maxJsonDepth; }
+    bool leave() {
+        --m_depth;
+        return true;
+    }
+    std::size_t m_depth = 0;
+};
+
+} // namespace
+
 JsonValue parseJson(const QByteArray &body) {
+    // Copying, comparing and printing a decoded value recurse once per level, so a value
+    // nested deeper than any answer needs is refused before it is built.
+    NestingCheck check;
+    if (!JsonValue::sax_parse(body.cbegin(), body.cend(), &check))
+        return JsonValue(JsonValue::value_t::discarded);
     return JsonValue::parse(body.cbegin(), body.cend(), nullptr, false);
 }

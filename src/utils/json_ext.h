@@ -44,6 +44,9 @@ QStringList asStringList(const JsonValue &value);
 // date-time text; nothing for anything else.
 std::optional<QDateTime> asDateTime(const JsonValue &value);
 
-// Parses an answer body, keeping the kinds of numbers. A body that is not JSON gives a
-// discarded value (`is_discarded()`).
+// How deeply arrays and objects may nest in a decoded answer (real answers use a few levels).
+inline constexpr std::size_t maxJsonDepth = 256;
+
+// Parses an answer body, keeping the kinds of numbers. A body that is not JSON, or nests
+// deeper than maxJsonDepth, gives a discarded value (`is_discarded()`).
 JsonValue parseJson(const QByteArray &body);

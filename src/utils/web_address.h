@@ -9,3 +9,8 @@ bool isWebAddress(const QUrl &url);
 // True when both addresses have the same origin: scheme, host and port (the scheme's default
 // port when none is given), compared as the web does.
 bool sameOrigin(const QUrl &a, const QUrl &b);
+
+// The host part of a play line's address as its row shows it: what follows the first "://"
+// (when that is not at the start) up to the first "/" (when that is not at the start), so a
+// port stays; a text without "/" shows whole.
+QString playLineHost(const QString &url);

@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 #include "utils/file_saver.h"
+#include "utils/web_address.h"
 #include "widgets/elided_label.h"
 #include "widgets/icon_box.h"
 #include "widgets/icon_button.h"
@@ -129,14 +130,7 @@ public:
     }
 
     // The host part of the address, with its port; a text without "/" shows whole.
-    QString _host() const {
-        QString rest = m_url;
-        const qsizetype scheme = rest.indexOf(QStringLiteral("://"));
-        if (scheme > 0)
-            rest = rest.mid(scheme + 3);
-        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-        return slash >= 1 ? rest.left(slash) : rest;
-    }
+    QString _host() const { return playLineHost(m_url); }
 
     // The row below this one, offered when this line fails.
     void setNext(PlayUrlRow *next) { m_next = next; }

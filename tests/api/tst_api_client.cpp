@@ -96,6 +96,11 @@ void TestApiClient::envelope_data() {
         << QByteArray(R"({"code":1})") << QByteArray("text/plain") << qint64(0) << badFormat
         << badFormat;
     QTest::newRow("empty body") << QByteArray() << json << qint64(0) << badFormat << badFormat;
+    const QByteArray deep = QByteArray("[").repeated(100000) + QByteArray("]").repeated(100000);
+    QTest::newRow("data nested 100 000 deep") << QByteArray(R"({"code":1,"data":)" + deep + "}")
+                                              << json << qint64(0) << badFormat << badFormat;
+    QTest::newRow("msg nested 100 000 deep") << QByteArray(R"({"code":0,"msg":)" + deep + "}")
+                                             << json << qint64(0) << badFormat << badFormat;
 }
 
 void TestApiClient::envelope() {

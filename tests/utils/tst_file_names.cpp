@@ -1,4 +1,4 @@
-#include "utils/file_saver.h"
+#include "utils/file_names.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -9,6 +9,8 @@ class TestJsonExt : public QObject {
 private slots:
     void initTestCase();
     void decoderKeepsNumberKinds();
+    void decoderRefusesDeepNesting_data();
+    void decoderRefusesDeepNesting();
     void asString_data();
     void asString();
     void asInt_data();
@@ -48,6 +50,40 @@ void TestJsonExt::decoderKeepsNumberKinds() {
     QCOMPARE(::asInt(json("9223372036854775807")), std::numeric_limits<qint64>::max());
     QCOMPARE(::asInt(json("-9223372036854775808")), std::numeric_limits<qint64>::min());
     QVERIFY(parseJson("<html>").is_discarded());
+}
+
+void TestJsonExt::decoderRefusesDeepNesting_data() {
+    QTest::addColumn<QByteArray>("open");  // one level
+    QTest::addColumn<QByteArray>("close"); // its end
+    QTest::addColumn<int>("levels");       // inside the answer's own object level
+    QTest::addColumn<bool>("decoded");
+    const int limit = int(maxJsonDepth);
+    QTest::newRow("arrays at the limit") << QByteArray("[") << QByteArray("]") << limit - 1 << true;
+    QTest::newRow("objects at the limit")
+        << QByteArray(R"({"a":)") << QByteArray("}") << limit - 1 << true;
+    QTest::newRow("arrays one over") << QByteArray("[") << QByteArray("]") << limit << false;
+    QTest::newRow("objects one over")
+        << QByteArray(R"({"a":)") << QByteArray("}") << limit << false;
+    QTest::newRow("100 000 arrays") << QByteArray("[") << QByteArray("]") << 100000 << false;
+    QTest::newRow("100 000 objects")
+        << QByteArray(R"({"a":)") << QByteArray("}") << 100000 << false;
+}
+
+void TestJsonExt::decoderRefusesDeepNesting() {
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, close);
+    QFETCH(int, levels);
+    QFETCH(bool, decoded);
+    // Wrapped in one object level more, as an answer's data is.
+    const QByteArray text =
+        R"({"data":)" + open.repeated(levels) + "1" + close.repeated(levels) + "}";
+    const JsonValue value = parseJson(text);
+    QCOMPARE(!value.is_discarded(), decoded);
+    // What the readers do with an answer: copy its parts and turn them into text.
+    const JsonMap map = ::asMap(value);
+    const JsonValue data = valueAt(map, "data");
+    QCOMPARE(data.is_structured(), decoded);
+    QCOMPARE(::asString(data), QString());
 }
 
 void TestJsonExt::asString_data() {

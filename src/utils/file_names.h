@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// File-name rules: a work's title and a media address into a safe Windows file name.
+
+// `name` without the characters Windows refuses (each replaced by "_"), trimmed, cut to 60
+// UTF-16 code units, "veldo_<milliseconds>" when nothing is left; `ext` (with its dot, its
+// refused characters replaced the same way) appended unless the name already ends with it.
+QString sanitizeFileName(const QString &name, const QString &ext = {});
+
+// Splits a complete file name into base and extension (lower-cased, at most 5 characters
+// with the dot) and sanitises it.
+QString safeFileName(const QString &name);
+
+// The lower-case extension of the last dot-part of the address's path when it is a dot and 1
+// to 4 ASCII letters or digits; otherwise the empty text.
+QString extensionOf(const QString &url);
+
+// The address's own extension when it is a known video extension, otherwise ".mp4".
+QString videoExtOf(const QString &url);
