@@ -20,8 +20,8 @@ namespace {
 
 // How much the network stack may hold for us before it stops reading the socket, and the
 // largest chunk taken from it at once.
-constexpr qint64 readBufferSize = 1024 * 1024;
-constexpr qint64 chunkSize = 256 * 1024;
+constexpr qint64 readBufferSize = 2 * 1024 * 1024;
+constexpr qint64 chunkSize = 512 * 1024;
 
 QString seconds(std::chrono::milliseconds limit) {
     return QString::number(double(limit.count()) / 1000.0);
@@ -97,7 +97,7 @@ public:
                  QStringLiteral("下载超时：%1 秒内没有收到数据").arg(seconds(limit)));
         });
         connect(reply, &QNetworkReply::downloadProgress, this, &Transfer::restartReceiveTimer);
-        connect(reply, &QNetworkReply::readyRead, this, &Transfer::drain);
+        connect(reply, &QNetworkReply::readyRead, this, [this] { drain(); });
         connect(reply, &QNetworkReply::finished, &m_ended, &Wakeup::wake);
         connect(reply, &QObject::destroyed, &m_ended, &Wakeup::wake);
         restartReceiveTimer();
@@ -116,7 +116,7 @@ public:
         if (!m_reply)
             return {BodyEnd::Failed, QStringLiteral("下载已取消")};
         if (!m_failure)
-            drain();
+            drain(true);
         if (!m_failure)
             m_failure = outcomeOfFinishedReply();
         return *m_failure;
@@ -139,7 +139,10 @@ private:
             m_reply->abort();
     }
 
-    void drain() {
+    // Writes what has arrived, one chunk per turn of the event loop, so that a fast body never
+    // holds the window longer than one chunk's write; the rest waits for the next turn.
+    // `everything`: writes all that is left at once (the reply has finished).
+    void drain(bool everything = false) {
         if (!m_reply)
             return;
         restartReceiveTimer();
@@ -149,7 +152,11 @@ private:
             m_reply->skip(m_reply->bytesAvailable());
             return;
         }
-        for (;;) {
+        for (int chunks = 0;; ++chunks) {
+            if (chunks == 1 && !everything) {
+                drainLater();
+                return;
+            }
             const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
             if (read <= 0)
                 return;
@@ -161,6 +168,20 @@ private:
             if (m_onProgress)
                 m_onProgress(m_offset + m_received, m_total);
         }
+    }
+
+    // One drain in the next turn, when more has arrived than one chunk.
+    void drainLater() {
+        if (m_drainPending || !m_reply || m_reply->bytesAvailable() <= 0)
+            return;
+        m_drainPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_drainPending = false;
+                drain();
+            },
+            Qt::QueuedConnection);
     }
 
     BodyOutcome outcomeOfFinishedReply() const {
@@ -193,6 +214,7 @@ private:
     QTimer m_receiveTimer;
     qint64 m_received = 0;
     std::optional<BodyOutcome> m_failure;
+    bool m_drainPending = false;
     Wakeup m_ended;
 };
 

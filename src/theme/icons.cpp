@@ -19,9 +19,9 @@ struct StyleFont {
 QList<StyleFont> &styleFonts() {
     static QList<StyleFont> fonts = {
         {QString(), QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), QString()},
-        {QStringLiteral("outlined:"), QStringLiteral(":/fonts/material-icons-outlined.woff"),
+        {QStringLiteral("outlined:"), QStringLiteral(":/fonts/material-icons-outlined.otf"),
          QString()},
-        {QStringLiteral("round:"), QStringLiteral(":/fonts/material-icons-round.woff"), QString()},
+        {QStringLiteral("round:"), QStringLiteral(":/fonts/material-icons-round.otf"), QString()},
     };
     return fonts;
 }

@@ -1,8 +1,8 @@
 #include "widgets/app_card.h"
 
 #include "theme/app_theme.h"
+#include "widgets/shadow_layer.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -12,11 +12,7 @@ AppCard::AppCard(QWidget *child, QMargins inset, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(inset);
     layout->setSpacing(0);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 6);
-    shadow->setBlurRadius(18);
-    shadow->setColor(QColor(31, 33, 50, 18));
-    setGraphicsEffect(shadow);
+    new ShadowLayer(this, {QColor(31, 33, 50, 18), 18, QPointF(0, 6), AppTheme::cardRadius});
     setChild(child);
 }
 

@@ -2,8 +2,8 @@
 
 #include "theme/app_theme.h"
 #include "theme/icons.h"
+#include "widgets/shadow_layer.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -27,25 +27,22 @@ GradientButton::GradientButton(const QString &label, const QString &icon, QWidge
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(AppTheme::font(15, QFont::DemiBold));
 
-    auto *shadow = new QGraphicsDropShadowEffect(this);
     QColor shadowColour = QColor::fromRgba(AppTheme::primary);
     shadowColour.setAlphaF(0.2f);
-    shadow->setColor(shadowColour);
-    shadow->setOffset(0, 6);
-    shadow->setBlurRadius(14);
-    setGraphicsEffect(shadow);
+    m_shadow = new ShadowLayer(this, {shadowColour, 14, QPointF(0, 6), AppTheme::controlRadius});
+    m_shadow->setBoxLook(m_opacity, m_scale);
 
     m_opacityAnimation = new QVariantAnimation(this);
     m_opacityAnimation->setDuration(animationMs);
     connect(m_opacityAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_opacity = v.toReal();
-        update();
+        _lookChanged();
     });
     m_scaleAnimation = new QVariantAnimation(this);
     m_scaleAnimation->setDuration(animationMs);
     connect(m_scaleAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_scale = v.toReal();
-        update();
+        _lookChanged();
     });
     m_spinner = new QVariantAnimation(this);
     m_spinner->setStartValue(0);
@@ -125,11 +122,18 @@ void GradientButton::changeEvent(QEvent *event) {
     QAbstractButton::changeEvent(event);
 }
 
+void GradientButton::_lookChanged() {
+    if (ShadowLayer *shadow = m_shadow)
+        shadow->setBoxLook(m_opacity, m_scale);
+    update();
+}
+
 void GradientButton::_animate(QVariantAnimation *animation, qreal from, qreal to) {
     animation->stop();
     if (!isVisible()) {
         // Nothing to animate before the first show: take the end value at once.
         (animation == m_opacityAnimation ? m_opacity : m_scale) = to;
+        _lookChanged();
         return;
     }
     if (qFuzzyCompare(from, to))

@@ -3,8 +3,10 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QPointer>
 
 class QVariantAnimation;
+class ShadowLayer;
 
 // The primary action button of a page: brand gradient, white icon and label, coloured
 // shadow. It is disabled (55 % opacity, taps ignored) while `loading` or without an
@@ -46,6 +48,8 @@ protected:
 private:
     void _updateEnabled();
     void _animate(QVariantAnimation *animation, qreal from, qreal to);
+    // The drawn opacity or scale changed: repaint the button and its shadow.
+    void _lookChanged();
 
     std::function<void()> m_onPressed;
     QString m_icon;
@@ -58,4 +62,5 @@ private:
     QVariantAnimation *m_opacityAnimation = nullptr;
     QVariantAnimation *m_scaleAnimation = nullptr;
     QVariantAnimation *m_spinner = nullptr;
+    QPointer<ShadowLayer> m_shadow; // its parent's child: it may go first
 };

@@ -2,7 +2,9 @@
 #include "theme/icons.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTest>
@@ -16,6 +18,8 @@ private slots:
     void chineseTextHasRealGlyphs_data();
     void chineseTextHasRealGlyphs();
     void iconStylesHaveTheirOwnFonts();
+    void unpackedIconFontsDrawAsTheirWoffFiles_data();
+    void unpackedIconFontsDrawAsTheirWoffFiles();
     void controlsTakeThemeColours();
 };
 
@@ -58,6 +62,42 @@ void TestAppTheme::iconStylesHaveTheirOwnFonts() {
             inked = qAlpha(image.pixel(x, y)) > 128;
     }
     QVERIFY(inked);
+}
+
+void TestAppTheme::unpackedIconFontsDrawAsTheirWoffFiles_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("outlined") << QStringLiteral("outlined");
+    QTest::newRow("round") << QStringLiteral("round");
+}
+
+// The styled fonts are built into the client unpacked from the package's WOFF files: every
+// glyph the client draws has the same outline as in the WOFF file.
+void TestAppTheme::unpackedIconFontsDrawAsTheirWoffFiles() {
+    QFETCH(QString, style);
+    QFile woff(QString::fromUtf8(VELDO_ICON_STYLES_DIR) +
+               QStringLiteral("/material-icons-%1.woff").arg(style));
+    if (!woff.open(QIODevice::ReadOnly))
+        QSKIP("the WOFF icon fonts are not installed");
+    QFile built(QStringLiteral(":/fonts/material-icons-%1.otf").arg(style));
+    QVERIFY(built.open(QIODevice::ReadOnly));
+    const QRawFont fromWoff(woff.readAll(), 48);
+    const QRawFont fromBuilt(built.readAll(), 48);
+    QVERIFY(fromWoff.isValid() && fromBuilt.isValid());
+    QCOMPARE(fromBuilt.familyName(), fromWoff.familyName());
+
+    QString glyphs;
+    for (const QString &name : {QStringLiteral("history"), QStringLiteral("person"),
+                                QStringLiteral("text_fields"), QStringLiteral("auto_awesome"),
+                                QStringLiteral("workspace_premium"), QStringLiteral("link")})
+        glyphs += Icons::glyph(name);
+    const QList<quint32> indexes = fromBuilt.glyphIndexesForString(glyphs);
+    QCOMPARE(indexes, fromWoff.glyphIndexesForString(glyphs));
+    for (const quint32 index : indexes) {
+        QVERIFY(index != 0);
+        const QPainterPath path = fromBuilt.pathForGlyph(index);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(path, fromWoff.pathForGlyph(index));
+    }
 }
 
 void TestAppTheme::controlsTakeThemeColours() {

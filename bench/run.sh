@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Runs every benchmark against its baseline, alternately, and prints one table.
+# Called by scripts/bench inside a throwaway test session (scratch HOME, private D-Bus,
+# unlocked keyring): bench/run.sh <build folder>. Exits 1 when a figure misses its budget.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+runs=${BENCH_RUNS:-5}
+# BENCH_ONLY="start download": only these groups (start, download, lag, probe, api, scroll).
+only=${BENCH_ONLY:-start download lag probe api scroll}
+want() { [[ " $only " == *" $1 "* ]]; }
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+work=$(mktemp -d -p "$build" bench-run.XXXXXX)
+chmod 755 "$work" # nginx workers may run as another user
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+say() { echo "bench: $*" >&2; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The value of `name=` in a line of name=value pairs.
+field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# --- The media server: nginx on loopback, serving a 1 GiB body with and without ranges.
+mkdir -p "$work/www/norange" "$work/nginx" "$work/save"
+say "writing the 1 GiB body"
+head -c 1073741824 /dev/urandom >"$work/www/big.bin"
+ln "$work/www/big.bin" "$work/www/norange/big.bin"
+head -c 65536 /dev/urandom >"$work/www/small.bin"
+media_port=$((20000 + RANDOM % 20000))
+while port_in_use "$media_port"; do media_port=$((media_port + 1)); done
+cat >"$work/nginx/nginx.conf" <<EOF
+daemon off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 64; }
+http {
+    access_log off;
+    sendfile on;
+    default_type application/octet-stream;
+    client_body_temp_path $work/nginx;
+    proxy_temp_path $work/nginx;
+    fastcgi_temp_path $work/nginx;
+    uwsgi_temp_path $work/nginx;
+    scgi_temp_path $work/nginx;
+    server {
+        listen 127.0.0.1:$media_port;
+        root $work/www;
+        # A line that ignores Range and always sends the whole body.
+        location /norange/ { max_ranges 0; }
+    }
+}
+EOF
+nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+pids+=($!)
+media="http://127.0.0.1:$media_port"
+for _ in $(seq 50); do port_in_use "$media_port" && break; sleep 0.1; done
+port_in_use "$media_port" || { say "nginx did not start"; cat "$work/nginx/error.log" >&2; exit 2; }
+
+# --- The local service on the address the benchmark build was compiled with.
+if port_in_use 18086; then
+    say "127.0.0.1:18086 is taken (a running veldo-sim or client?); stop it and run again"
+    exit 2
+fi
+"$build/sim/veldo-sim" --port 18086 --test-mode >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do port_in_use 18086 && break; sleep 0.1; done
+
+# --- An X server for the start-up rows: a real window system, as on a desktop.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=":$(cat "$work/display")"
+
+client="$build/bench/bench-start-client"
+bare="$build/bench/bench-start-bare"
+download="$build/bench/bench-download"
+
+# The start-up time of one process in ms, measured by hyperfine.
+startup_ms() {
+    DISPLAY=$display QT_QPA_PLATFORM=xcb hyperfine -N --runs 1 --style none \
+        --export-csv "$work/hf.csv" "$1" >/dev/null 2>&1
+    awk -F, 'NR == 2 { printf "%.1f\n", $2 * 1000 }' "$work/hf.csv"
+}
+resident_mb() {
+    DISPLAY=$display QT_QPA_PLATFORM=xcb BENCH_AFTER_FRAME=memory "$1" |
+        awk '{ printf "%.1f\n", $1 / 1024 }'
+}
+
+if want start; then
+    say "start-up and memory ($runs alternating runs each)"
+    startup_ms "$client" >/dev/null # the first run signs in as a guest and fills the caches
+    startup_ms "$bare" >/dev/null
+    for _ in $(seq "$runs"); do
+        startup_ms "$client" >>"$work/start.ours"
+        startup_ms "$bare" >>"$work/start.base"
+    done
+    for _ in $(seq "$runs"); do
+        resident_mb "$client" >>"$work/mem.ours"
+        resident_mb "$bare" >>"$work/mem.base"
+    done
+fi
+
+if want download; then
+    say "download of 1 GiB against curl ($runs alternating runs each)"
+    for _ in $(seq "$runs"); do
+        line=$("$download" save "$media/big.bin" "$work/save" "$media/small.bin")
+        field mbps <<<"$line" >>"$work/dl.ours"
+        field growth_mib <<<"$line" >>"$work/dlmem.ours"
+        curl -s -o "$work/save/curl.bin" -w '%{speed_download}\n' "$media/big.bin" |
+            awk '{ printf "%.1f\n", $1 / 1e6 }' >>"$work/dl.base"
+        rm -f "$work/save/curl.bin"
+    done
+fi
+
+if want lag; then
+    say "event-loop lag during the save, against the same timer without it"
+    for _ in $(seq "$runs"); do
+        line=$(QT_QPA_PLATFORM=offscreen "$download" lag "$media/big.bin" "$work/save" \
+            "$media/small.bin" 2>/dev/null)
+        field p99_ms <<<"$line" >>"$work/lag99.ours"
+        field max_ms <<<"$line" >>"$work/lagmax.ours"
+        line=$(QT_QPA_PLATFORM=offscreen "$download" idle 2 2>/dev/null)
+        field p99_ms <<<"$line" >>"$work/lag99.base"
+        field max_ms <<<"$line" >>"$work/lagmax.base"
+    done
+fi
+
+if want probe; then
+    say "line probe against a line that ignores Range"
+    for _ in $(seq "$runs"); do
+        "$download" probe "$media/norange/big.bin" "$media/small.bin" | field ms >>"$work/probe.ours"
+    done
+fi
+
+if want api; then
+    say "API round trips (alternating rounds inside one run)"
+    line=$("$build/bench/bench-api" 2>>"$work/service.log")
+    field ours <<<"$line" >"$work/api.ours"
+    field base <<<"$line" >"$work/api.base"
+fi
+
+if want scroll; then
+    say "history scrolling (alternating rounds inside one run)"
+    line=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench-history-scroll" 2>>"$work/service.log")
+    field ours_p99_ms <<<"$line" >"$work/scroll.ours"
+    field base_p99_ms <<<"$line" >"$work/scroll.base"
+fi
+
+m() { [ -s "$work/$1" ] && median <"$work/$1" || echo nan; }
+
+# figure | unit | ours | baseline | direction | budget: ratio, absolute | goal: ratio, absolute
+# direction: "lower" (ours at most the bound) or "higher" (at least); "-" where none applies.
+{
+    echo "start-up to first frame|ms|$(m start.ours)|$(m start.base)|lower|1.5|-|1.2|-"
+    echo "memory 2 s after show|MB|$(m mem.ours)|$(m mem.base)|lower|2.0|-|1.5|-"
+    echo "download 1 GiB vs curl -o|MB/s|$(m dl.ours)|$(m dl.base)|higher|0.9|-|0.97|-"
+    echo "download memory growth|MB|$(m dlmem.ours)|-|lower|-|32|-|16"
+    echo "lag during save, p99|ms|$(m lag99.ours)|$(m lag99.base)|lower|-|16|-|8"
+    echo "lag during save, max|ms|$(m lagmax.ours)|$(m lagmax.base)|lower|-|50|-|16"
+    echo "line probe, no Range, 1 GiB|ms|$(m probe.ours)|-|lower|-|100|-|20"
+    echo "API round trip, 500 parse|calls/s|$(m api.ours)|$(m api.base)|higher|0.8|-|0.95|-"
+    echo "history scroll, p99/frame|ms|$(m scroll.ours)|$(m scroll.base)|lower|2.0|16|-|8"
+} >"$work/rows"
+
+"$root/bench/table.awk" "$work/rows"
