@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 #include "widgets/brand_mark.h"
+#include "widgets/focus_ring.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -162,13 +163,7 @@ void NavTile::paintEvent(QPaintEvent *) {
         painter.setBrush(QColor(31, 33, 50, isDown() ? 20 : 8));
         painter.drawRoundedRect(tile, radius, radius);
     }
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = QColor::fromRgba(AppTheme::primary);
-        ring.setAlphaF(0.5f);
-        painter.setPen(QPen(ring, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(tile.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
-    }
+    paintFocusRing(painter, *this, tile, radius);
 
     const bool selected = m_selected;
     const QColor colour = QColor::fromRgba(selected ? AppTheme::primary : AppTheme::textGrey);

@@ -5,6 +5,7 @@
 #include "theme/icons.h"
 #include "widgets/brand_mark.h"
 #include "widgets/card_shadow.h"
+#include "widgets/focus_ring.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,17 +21,6 @@ constexpr int stripPadding = 4;
 constexpr int tabHeight = 38;
 constexpr int chipHeight = 40;
 constexpr int chipIcon = 18;
-
-void paintFocusRing(QPainter &painter, const QAbstractButton &button, const QRectF &box,
-                    qreal radius) {
-    if (!button.hasFocus() || !button.window()->testAttribute(Qt::WA_KeyboardFocusChange))
-        return;
-    QColor ring = QColor::fromRgba(AppTheme::primary);
-    ring.setAlphaF(0.5f);
-    painter.setPen(QPen(ring, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
-}
 
 // Disabled switches (while the page is busy) are drawn faded.
 void fadeWhenDisabled(QPainter &painter, const QWidget &widget) {

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/icons.h"
+#include "widgets/focus_ring.h"
 
 #include <QPainter>
 
@@ -79,14 +80,7 @@ void MineEntry::paintEvent(QPaintEvent *) {
         painter.setBrush(QColor(31, 33, 50, isDown() ? 20 : 8));
         painter.drawRoundedRect(box, AppTheme::controlRadius, AppTheme::controlRadius);
     }
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = QColor::fromRgba(AppTheme::primary);
-        ring.setAlphaF(0.5f);
-        painter.setPen(QPen(ring, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), AppTheme::controlRadius,
-                                AppTheme::controlRadius);
-    }
+    paintFocusRing(painter, *this, box, AppTheme::controlRadius);
     const QColor grey = QColor::fromRgba(AppTheme::textGrey);
     const QRectF content = box.adjusted(paddingX - 6, 0, -(paddingX - 6), 0);
     Icons::paint(
