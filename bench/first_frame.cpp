@@ -1,7 +1,14 @@
-// Linked into the start-up benchmarks beside a program's own main: watches for the first
-// painted frame of any window and then ends the process, so that the process's run time is
-// the time from its start to its first frame. With BENCH_AFTER_FRAME=memory it stays 2 s
-// longer and prints its resident size in KiB (from /proc/self/status) before it ends.
+// Linked into the start-up benchmarks beside a program's own main: ends the process as soon
+// as the first frame of a window has been painted and handed to the window system, so that
+// the process's run time is the time from its start to its first frame. With
+// BENCH_AFTER_FRAME=memory it stays 2 s longer and prints its resident size in KiB (from
+// /proc/self/status) before it ends.
+//
+// The frame is painted while the window's first expose event is handled: every dirty widget
+// gets its paint event, then the backing store is flushed to the window. The probe delivers
+// that expose event itself and ends right after it, once a widget has painted during it.
+// Work that was queued before the frame but runs after it (started network calls, a
+// credential read) does not delay the frame and is not counted.
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,25 +43,30 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() && !m_seen) {
-            m_seen = true;
-            // Runs once the current paint pass (every dirty widget, then the flush to the
-            // window) has ended.
-            const bool memory = qEnvironmentVariable("BENCH_AFTER_FRAME") == u"memory";
-            QTimer::singleShot(0, this, [this, memory] {
-                if (!memory)
-                    endNow();
-                QTimer::singleShot(2000, this, [] {
-                    std::printf("%lld\n", residentKib());
-                    endNow();
-                });
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            m_painted = true;
+        if (event->type() != QEvent::Expose || !watched->isWindowType() || m_delivering || m_framed)
+            return false;
+        // Paints (and flushes) the frame now, inside this call.
+        m_delivering = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_delivering = false;
+        if (m_painted) {
+            m_framed = true;
+            if (qEnvironmentVariable("BENCH_AFTER_FRAME") != u"memory")
+                endNow();
+            QTimer::singleShot(2000, this, [] {
+                std::printf("%lld\n", residentKib());
+                endNow();
             });
         }
-        return false;
+        return true;
     }
 
 private:
-    bool m_seen = false;
+    bool m_painted = false;
+    bool m_delivering = false;
+    bool m_framed = false;
 };
 
 void installFirstFrame() {
