@@ -4,8 +4,10 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
+#include <QRawFont>
 
 namespace {
 
@@ -14,14 +16,17 @@ struct StyleFont {
     QString prefix;
     QString resource;
     QString family;
+    QByteArray data; // the font file, which glyphs are drawn from
 };
 
 QList<StyleFont> &styleFonts() {
     static QList<StyleFont> fonts = {
-        {QString(), QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), QString()},
-        {QStringLiteral("outlined:"), QStringLiteral(":/fonts/material-icons-outlined.otf"),
-         QString()},
-        {QStringLiteral("round:"), QStringLiteral(":/fonts/material-icons-round.otf"), QString()},
+        {QString(), QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), {}, {}},
+        {QStringLiteral("outlined:"),
+         QStringLiteral(":/fonts/material-icons-outlined.otf"),
+         {},
+         {}},
+        {QStringLiteral("round:"), QStringLiteral(":/fonts/material-icons-round.otf"), {}, {}},
     };
     return fonts;
 }
@@ -92,9 +97,11 @@ bool load() {
     if (!tried) {
         tried = true;
         for (StyleFont &font : styleFonts()) {
-            if (!QFile::exists(font.resource))
+            QFile file(font.resource);
+            if (!file.open(QIODevice::ReadOnly))
                 continue;
-            const int id = QFontDatabase::addApplicationFont(font.resource);
+            font.data = file.readAll();
+            const int id = QFontDatabase::addApplicationFontFromData(font.data);
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (families.isEmpty())
                 qCWarning(lcVeldo) << "icon font could not be loaded:" << font.resource;
@@ -105,13 +112,55 @@ bool load() {
     return !styleFonts().constFirst().family.isEmpty();
 }
 
-QString family(const QString &name) {
+namespace {
+
+// The loaded font that draws `name` (by its style).
+const StyleFont &styleFont(const QString &name) {
     load();
     for (const StyleFont &font : styleFonts()) {
         if (!font.prefix.isEmpty() && name.startsWith(font.prefix) && !font.family.isEmpty())
-            return font.family;
+            return font;
     }
-    return styleFonts().constFirst().family;
+    return styleFonts().constFirst();
+}
+
+// `font` at `pixelSize`, made once. Glyphs are drawn from the font's own data: a system font
+// of the same family name (Debian installs the filled one, as WOFF2 too) is never used.
+QRawFont rawFont(const StyleFont &font, int pixelSize) {
+    static QHash<QPair<QString, int>, QRawFont> fonts;
+    const QPair<QString, int> key(font.resource, pixelSize);
+    auto it = fonts.constFind(key);
+    if (it == fonts.constEnd())
+        it = fonts.insert(key, QRawFont(font.data, pixelSize));
+    return *it;
+}
+
+// Draws the glyph of `name` centred in `rect` as drawText would; false when `name` has no
+// glyph of its own in the font (it is then drawn through the font's ligatures).
+bool paintGlyph(QPainter &painter, const QRectF &rect, const QString &name, int size) {
+    const auto code = codePoints().constFind(bareName(name));
+    if (code == codePoints().constEnd())
+        return false;
+    const QRawFont raw = rawFont(styleFont(name), size);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString(QChar(*code)));
+    if (!raw.isValid() || glyphs.size() != 1 || glyphs.constFirst() == 0)
+        return false;
+    const qreal advance = raw.advancesForGlyphIndexes(glyphs).constFirst().x();
+    const qreal lineHeight = raw.ascent() + raw.descent();
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions({QPointF()});
+    painter.drawGlyphRun(QPointF(rect.left() + (rect.width() - advance) / 2,
+                                 rect.top() + (rect.height() - lineHeight) / 2 + raw.ascent()),
+                         run);
+    return true;
+}
+
+} // namespace
+
+QString family(const QString &name) {
+    return styleFont(name).family;
 }
 
 QString glyph(const QString &styledName) {
@@ -126,13 +175,15 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, int size,
            const QColor &color) {
     if (!load())
         return;
-    QFont font(family(name));
-    font.setPixelSize(size);
-    font.setStyleStrategy(QFont::NoFontMerging);
     painter.save();
-    painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(rect, Qt::AlignCenter, glyph(name));
+    if (!paintGlyph(painter, rect, name, size)) {
+        QFont font(family(name));
+        font.setPixelSize(size);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        painter.setFont(font);
+        painter.drawText(rect, Qt::AlignCenter, glyph(name));
+    }
     painter.restore();
 }
 
