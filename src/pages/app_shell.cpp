@@ -6,7 +6,10 @@
 #include "widgets/brand_mark.h"
 #include "widgets/focus_ring.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -222,16 +225,18 @@ QWidget *buildSideBar(QList<QWidget *> &tiles, QWidget *parent) {
 } // namespace
 
 AppShell::AppShell(ProviderScope &scope, QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , m_scope(scope) {
     setObjectName(QStringLiteral("appShell"));
-    _buildDesktop(scope);
+    _buildDesktop();
 }
 
 int AppShell::pageCount() {
     return static_cast<int>(navItems().size());
 }
 
-QWidget *AppShell::page(int index) const {
+QWidget *AppShell::page(int index) {
+    _buildPages(index);
     return m_pages->widget(index);
 }
 
@@ -239,7 +244,7 @@ QWidget *AppShell::currentPage() const {
     return m_pages->currentWidget();
 }
 
-void AppShell::_buildDesktop(ProviderScope &scope) {
+void AppShell::_buildDesktop() {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -257,8 +262,9 @@ void AppShell::_buildDesktop(ProviderScope &scope) {
 
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("pageStack"));
-    for (QWidget *page : createShellPages(scope))
-        m_pages->addWidget(page);
+    m_pages->addWidget(createShellPage(0, m_scope));
+    // The other pages follow once the first one has painted.
+    m_pages->widget(0)->installEventFilter(this);
     row->addWidget(m_pages, 1);
 
     static_cast<NavTile *>(m_tiles[_index])->setSelected(true);
@@ -266,6 +272,22 @@ void AppShell::_buildDesktop(ProviderScope &scope) {
     for (int i = 0; i < m_tiles.size(); ++i)
         connect(static_cast<NavTile *>(m_tiles[i]), &QAbstractButton::clicked, this,
                 [this, i] { _select(i); });
+}
+
+bool AppShell::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Paint && watched == m_pages->widget(0)) {
+        watched->removeEventFilter(this);
+        // Queued: runs after this paint pass has reached the screen.
+        QMetaObject::invokeMethod(
+            this, [this] { _buildPages(pageCount() - 1); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppShell::_buildPages(int last) {
+    last = std::min(last, pageCount() - 1);
+    for (int index = m_pages->count(); index <= last; ++index)
+        m_pages->addWidget(createShellPage(index, m_scope));
 }
 
 void AppShell::showPage(int index) {
@@ -279,6 +301,7 @@ void AppShell::_select(int index) {
     static_cast<NavTile *>(m_tiles[_index])->setSelected(false);
     _index = index;
     static_cast<NavTile *>(m_tiles[index])->setSelected(true);
+    _buildPages(index);
     m_pages->setCurrentIndex(index);
     emit currentIndexChanged(index);
 }

@@ -7,9 +7,21 @@
 #include "pages/mine_page.h"
 #include "pages/transcribe_page.h"
 
-QList<QWidget *> createShellPages(ProviderScope &scope) {
-    return {
-        new HomePage(scope),   new AudioPage(scope),   new TranscribePage(scope),
-        new MemberPage(scope), new HistoryPage(scope), new MinePage(scope),
-    };
+QWidget *createShellPage(int index, ProviderScope &scope) {
+    switch (index) {
+    case 0:
+        return new HomePage(scope);
+    case 1:
+        return new AudioPage(scope);
+    case 2:
+        return new TranscribePage(scope);
+    case 3:
+        return new MemberPage(scope);
+    case 4:
+        return new HistoryPage(scope);
+    case 5:
+        return new MinePage(scope);
+    default:
+        return nullptr;
+    }
 }

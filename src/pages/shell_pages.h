@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QList>
-
 class ProviderScope;
 class QWidget;
 
-// The six pages of the shell, created once in side-bar order: parse, audio, transcription,
-// points centre, history, mine.
-QList<QWidget *> createShellPages(ProviderScope &scope);
+// Page `index` of the shell (0-5, side-bar order: parse, audio, transcription, points
+// centre, history, mine), created without a parent.
+QWidget *createShellPage(int index, ProviderScope &scope);

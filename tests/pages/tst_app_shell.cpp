@@ -1,8 +1,13 @@
 #include "app/veldo_app.h"
 #include "client_fixture.h"
 #include "pages/app_shell.h"
+#include "pages/audio_page.h"
+#include "pages/history_page.h"
+#include "pages/home_page.h"
 #include "pages/member_page.h"
+#include "pages/mine_page.h"
 #include "pages/page_routes.h"
+#include "pages/transcribe_page.h"
 #include "widgets/navigator.h"
 #include "widgets/page_scaffold.h"
 
@@ -14,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -25,6 +31,7 @@ private slots:
     void init();
     void cleanup();
     void tilesInOrderWithFirstSelected();
+    void hiddenPagesFollowFirstFrameInOrder();
     void selectingTileShowsItsPageAndKeepsOthers();
     void tappingSelectedTileChangesNothing();
     void pushedPageCoversShellAndBackReturns();
@@ -76,6 +83,22 @@ void TestAppShell::tilesInOrderWithFirstSelected() {
     QCOMPARE(sideBar->width(), 220);
     QCOMPARE(sideBar->x(), 0);
     QCOMPARE(m_window->shell()->currentPage()->mapTo(m_window, QPoint()).x(), 221);
+}
+
+void TestAppShell::hiddenPagesFollowFirstFrameInOrder() {
+    // Nobody asks for a page: the five hidden ones are built once the window has painted,
+    // so their start-up work (the points centre's price list, the history) runs at once.
+    auto *stack = m_window->findChild<QStackedWidget *>(QStringLiteral("pageStack"));
+    QTRY_COMPARE(stack->count(), AppShell::pageCount());
+    const QList<const QMetaObject *> classes = {
+        &HomePage::staticMetaObject,       &AudioPage::staticMetaObject,
+        &TranscribePage::staticMetaObject, &MemberPage::staticMetaObject,
+        &HistoryPage::staticMetaObject,    &MinePage::staticMetaObject};
+    for (int i = 0; i < classes.size(); ++i) {
+        QCOMPARE(stack->widget(i)->metaObject(), classes[i]);
+        QCOMPARE(stack->widget(i)->isVisible(), i == 0);
+    }
+    QCOMPARE(m_window->shell()->currentIndex(), 0);
 }
 
 void TestAppShell::selectingTileShowsItsPageAndKeepsOthers() {
