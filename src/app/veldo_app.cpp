@@ -4,27 +4,29 @@
 #include "pages/share_text_watcher.h"
 #include "store/provider_scope.h"
 #include "theme/app_theme.h"
+#include "widgets/first_paint.h"
 #include "widgets/navigator.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
 
 // The application icon, drawn at build time in several sizes (:/icons/app/<size>.png).
-// Each size is read only when the window system asks for it.
+// The files are read as PNG by name: the image plugins are not consulted.
 QIcon applicationIcon() {
     QIcon icon;
     QDirIterator files(QStringLiteral(":/icons/app"), QDir::Files);
     while (files.hasNext()) {
-        const QString file = files.next();
-        const int size = QFileInfo(file).baseName().toInt();
-        icon.addFile(file, QSize(size, size));
+        const QImage image(files.next(), "PNG");
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }
@@ -35,8 +37,9 @@ VeldoApp::VeldoApp(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("veldoApp"));
     setWindowTitle(QStringLiteral("柚米米工具"));
-    // The icon of every window of the program, dialogs included.
-    QApplication::setWindowIcon(applicationIcon());
+    // The icon of every window of the program, dialogs included; decoding its sizes waits
+    // until the window is on the screen.
+    afterFirstPaint(this, [] { QApplication::setWindowIcon(applicationIcon()); });
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppTheme::light().apply(*app);
 

@@ -2,12 +2,12 @@
 
 #include "utils/log.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QRawFont>
+#include <QResource>
 
 namespace {
 
@@ -15,18 +15,24 @@ namespace {
 struct StyleFont {
     QString prefix;
     QString resource;
-    QString family;
     QByteArray data; // the font file, which glyphs are drawn from
+    QString family;  // its family once it has joined the font database
+    bool registered = false;
 };
 
 QList<StyleFont> &styleFonts() {
     static QList<StyleFont> fonts = {
-        {QString(), QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), {}, {}},
+        {QString(), QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), {}, {}, false},
         {QStringLiteral("outlined:"),
          QStringLiteral(":/fonts/material-icons-outlined.otf"),
          {},
-         {}},
-        {QStringLiteral("round:"), QStringLiteral(":/fonts/material-icons-round.otf"), {}, {}},
+         {},
+         false},
+        {QStringLiteral("round:"),
+         QStringLiteral(":/fonts/material-icons-round.otf"),
+         {},
+         {},
+         false},
     };
     return fonts;
 }
@@ -97,31 +103,25 @@ bool load() {
     if (!tried) {
         tried = true;
         for (StyleFont &font : styleFonts()) {
-            QFile file(font.resource);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            font.data = file.readAll();
-            const int id = QFontDatabase::addApplicationFontFromData(font.data);
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (families.isEmpty())
-                qCWarning(lcVeldo) << "icon font could not be loaded:" << font.resource;
-            else
-                font.family = families.constFirst();
+            // Stored uncompressed: the data is the resource's own memory, not a copy.
+            const QResource resource(font.resource);
+            if (resource.isValid())
+                font.data = resource.uncompressedData();
         }
     }
-    return !styleFonts().constFirst().family.isEmpty();
+    return !styleFonts().constFirst().data.isEmpty();
 }
 
 namespace {
 
 // The loaded font that draws `name` (by its style).
-const StyleFont &styleFont(const QString &name) {
+StyleFont &styleFont(const QString &name) {
     load();
-    for (const StyleFont &font : styleFonts()) {
-        if (!font.prefix.isEmpty() && name.startsWith(font.prefix) && !font.family.isEmpty())
+    for (StyleFont &font : styleFonts()) {
+        if (!font.prefix.isEmpty() && name.startsWith(font.prefix) && !font.data.isEmpty())
             return font;
     }
-    return styleFonts().constFirst();
+    return styleFonts().first();
 }
 
 // `font` at `pixelSize`, made once. Glyphs are drawn from the font's own data: a system font
@@ -160,7 +160,19 @@ bool paintGlyph(QPainter &painter, const QRectF &rect, const QString &name, int 
 } // namespace
 
 QString family(const QString &name) {
-    return styleFont(name).family;
+    // Only the ligature fallback draws through the font database, so a font joins it when
+    // its family is first asked for.
+    StyleFont &font = styleFont(name);
+    if (font.family.isEmpty() && !font.data.isEmpty() && !font.registered) {
+        font.registered = true;
+        const int id = QFontDatabase::addApplicationFontFromData(font.data);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            qCWarning(lcVeldo) << "icon font could not be loaded:" << font.resource;
+        else
+            font.family = families.constFirst();
+    }
+    return font.family;
 }
 
 QString glyph(const QString &styledName) {

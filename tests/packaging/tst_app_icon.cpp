@@ -57,10 +57,19 @@ QString iconFile(const QString &folder) {
     return QStringLiteral(VELDO_ICON_DIR "/%1/apps/" VELDO_ICON_NAME).arg(folder);
 }
 
+// Shows the window and waits for its icon, which it takes once its first frame is painted.
+void showWindow(VeldoApp &window) {
+    window.prepareWindow();
+    window.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!window.windowIcon().isNull());
+}
+
 } // namespace
 
 void TestAppIcon::windowIconOffersTheDesktopSizes() {
     VeldoApp window;
+    showWindow(window);
     const QList<QSize> sizes = window.windowIcon().availableSizes();
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
@@ -68,6 +77,7 @@ void TestAppIcon::windowIconOffersTheDesktopSizes() {
 
 void TestAppIcon::windowIconIsTheBrandMark() {
     VeldoApp window;
+    showWindow(window);
     verifyMark(window.windowIcon().pixmap(QSize(64, 64), 1.0).toImage());
     if (QTest::currentTestFailed())
         return;
