@@ -4,12 +4,12 @@
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 #include "widgets/brand_mark.h"
+#include "widgets/first_paint.h"
 #include "widgets/focus_ring.h"
 
 #include <algorithm>
 
 #include <QAbstractButton>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -263,8 +263,8 @@ void AppShell::_buildDesktop() {
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("pageStack"));
     m_pages->addWidget(createShellPage(0, m_scope));
-    // The other pages follow once the first one has painted.
-    m_pages->widget(0)->installEventFilter(this);
+    // The other pages follow once the first one is on the screen.
+    afterFirstPaint(m_pages->widget(0), [this] { _buildPages(pageCount() - 1); });
     row->addWidget(m_pages, 1);
 
     static_cast<NavTile *>(m_tiles[_index])->setSelected(true);
@@ -272,16 +272,6 @@ void AppShell::_buildDesktop() {
     for (int i = 0; i < m_tiles.size(); ++i)
         connect(static_cast<NavTile *>(m_tiles[i]), &QAbstractButton::clicked, this,
                 [this, i] { _select(i); });
-}
-
-bool AppShell::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Paint && watched == m_pages->widget(0)) {
-        watched->removeEventFilter(this);
-        // Queued: runs after this paint pass has reached the screen.
-        QMetaObject::invokeMethod(
-            this, [this] { _buildPages(pageCount() - 1); }, Qt::QueuedConnection);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void AppShell::_buildPages(int last) {

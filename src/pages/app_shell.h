@@ -27,9 +27,6 @@ public:
 signals:
     void currentIndexChanged(int index);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void _buildDesktop();
     void _buildPages(int last);
