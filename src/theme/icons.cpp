@@ -124,14 +124,22 @@ StyleFont &styleFont(const QString &name) {
     return styleFonts().first();
 }
 
-// `font` at `pixelSize`, made once. Glyphs are drawn from the font's own data: a system font
-// of the same family name (Debian installs the filled one, as WOFF2 too) is never used.
+// `font` at `pixelSize`. Glyphs are drawn from the font's own data: a system font of the
+// same family name (Debian installs the filled one, as WOFF2 too) is never used. The data is
+// parsed once per font; each size is a copy that shares it.
 QRawFont rawFont(const StyleFont &font, int pixelSize) {
-    static QHash<QPair<QString, int>, QRawFont> fonts;
+    static QHash<QString, QRawFont> parsed;
+    static QHash<QPair<QString, int>, QRawFont> sized;
     const QPair<QString, int> key(font.resource, pixelSize);
-    auto it = fonts.constFind(key);
-    if (it == fonts.constEnd())
-        it = fonts.insert(key, QRawFont(font.data, pixelSize));
+    auto it = sized.constFind(key);
+    if (it == sized.constEnd()) {
+        auto base = parsed.constFind(font.resource);
+        if (base == parsed.constEnd())
+            base = parsed.insert(font.resource, QRawFont(font.data, pixelSize));
+        QRawFont raw = *base;
+        raw.setPixelSize(pixelSize);
+        it = sized.insert(key, raw);
+    }
     return *it;
 }
 
