@@ -19,17 +19,7 @@ constexpr qreal blurShareOfRadius = 0.388;
 
 // The shadow of a box of `box` logical pixels with `margin` around it, made as the drop-shadow
 // effect makes it: the box's opaque shape blurred, then tinted with the shadow's colour.
-QPixmap shadowPixmap(const QSize &box, int margin, const ShadowLayer::Shape &shape, qreal ratio) {
-    const QString key = QStringLiteral("shadowLayer:%1x%2:%3:%4:%5:%6")
-                            .arg(box.width())
-                            .arg(box.height())
-                            .arg(shape.radius)
-                            .arg(shape.blur)
-                            .arg(shape.color.rgba())
-                            .arg(ratio);
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap))
-        return pixmap;
+QImage blurredShadow(const QSize &box, int margin, const ShadowLayer::Shape &shape, qreal ratio) {
     const QSize size = box + QSize(2 * margin, 2 * margin);
     QGraphicsScene scene(QRectF(QPointF(), size));
     QPainterPath path;
@@ -46,7 +36,81 @@ QPixmap shadowPixmap(const QSize &box, int margin, const ShadowLayer::Shape &sha
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(), size), shape.color);
     painter.end();
-    pixmap = QPixmap::fromImage(image);
+    return image;
+}
+
+// The same shadow for a large box, cut from the shadow of a small one: away from the
+// corners a blurred box is the same along each side, so the small shadow's corners are
+// kept and its middle rows and columns are stretched. The small box is as much larger than
+// the corners as the blur reaches, and its size has the large one's parity in device
+// pixels, so that the blur's half-size pass samples both alike.
+QImage slicedShadow(const QSize &box, int margin, const ShadowLayer::Shape &shape, int ratio) {
+    // From the outer edge: the margin, then the corner's curve and the blur's reach into the
+    // box; beyond this a row (or column) no longer changes along the side.
+    const int corner = 3 * margin + int(std::ceil(shape.radius)) + 1;
+    const int smallest = 2 * corner - 2 * margin + 1;
+    if (box.width() <= smallest + 1 || box.height() <= smallest + 1)
+        return blurredShadow(box, margin, shape, ratio);
+    const QSize small(smallest + (box.width() - smallest) % 2,
+                      smallest + (box.height() - smallest) % 2);
+    const QString key = QStringLiteral("shadowLayerCorners:%1x%2:%3:%4:%5:%6:%7")
+                            .arg(small.width())
+                            .arg(small.height())
+                            .arg(margin)
+                            .arg(shape.radius)
+                            .arg(shape.blur)
+                            .arg(shape.color.rgba())
+                            .arg(ratio);
+    QPixmap cornersPixmap;
+    if (!QPixmapCache::find(key, &cornersPixmap)) {
+        cornersPixmap = QPixmap::fromImage(blurredShadow(small, margin, shape, ratio));
+        QPixmapCache::insert(key, cornersPixmap);
+    }
+    const QImage corners = cornersPixmap.toImage();
+
+    // Device pixels from here on.
+    const int c = corner * ratio;
+    const int sw = corners.width();
+    const int sh = corners.height();
+    const QSize size = (box + QSize(2 * margin, 2 * margin)) * ratio;
+    const int w = size.width();
+    const int h = size.height();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const auto put = [&](const QRect &to, const QRect &from) {
+        painter.drawImage(to, corners, from);
+    };
+    put(QRect(0, 0, c, c), QRect(0, 0, c, c));
+    put(QRect(w - c, 0, c, c), QRect(sw - c, 0, c, c));
+    put(QRect(0, h - c, c, c), QRect(0, sh - c, c, c));
+    put(QRect(w - c, h - c, c, c), QRect(sw - c, sh - c, c, c));
+    put(QRect(c, 0, w - 2 * c, c), QRect(c, 0, 1, c));
+    put(QRect(c, h - c, w - 2 * c, c), QRect(c, sh - c, 1, c));
+    put(QRect(0, c, c, h - 2 * c), QRect(0, c, c, 1));
+    put(QRect(w - c, c, c, h - 2 * c), QRect(sw - c, c, c, 1));
+    put(QRect(c, c, w - 2 * c, h - 2 * c), QRect(c, c, 1, 1));
+    painter.end();
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+QPixmap shadowPixmap(const QSize &box, int margin, const ShadowLayer::Shape &shape, qreal ratio) {
+    const QString key = QStringLiteral("shadowLayer:%1x%2:%3:%4:%5:%6")
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(shape.radius)
+                            .arg(shape.blur)
+                            .arg(shape.color.rgba())
+                            .arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    const bool wholeRatio = qFuzzyCompare(ratio, std::round(ratio)) && ratio >= 1;
+    pixmap =
+        QPixmap::fromImage(wholeRatio ? slicedShadow(box, margin, shape, int(std::round(ratio)))
+                                      : blurredShadow(box, margin, shape, ratio));
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }

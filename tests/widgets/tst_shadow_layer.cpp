@@ -2,8 +2,14 @@
 #include "widgets/gradient_button.h"
 #include "widgets/shadow_layer.h"
 
+#include <cmath>
 #include <memory>
 
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +22,8 @@ private slots:
     void boxesDrawNoEffect();
     void layerFollowsTheBox();
     void shadowIsPaintedBelowTheBoxOnly();
+    void shadowIsTheBlurredBox_data();
+    void shadowIsTheBlurredBox();
     void clicksGoThroughTheShadow();
     void layerGoesWithTheBox();
 };
@@ -39,6 +47,25 @@ struct Page {
     QWidget page;
     AppCard *card = nullptr;
 };
+
+// The shadow as a blur effect draws it: the box's rounded shape blurred, in `shape`'s colour.
+QImage blurEffectShadow(const QSize &box, int margin, const ShadowLayer::Shape &shape) {
+    const QSize size = box + QSize(2 * margin, 2 * margin);
+    QGraphicsScene scene(QRectF(QPointF(), size));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(margin, margin), box), shape.radius, shape.radius);
+    QGraphicsPathItem *item = scene.addPath(path, Qt::NoPen, QColor(Qt::black));
+    auto *blur = new QGraphicsBlurEffect;
+    blur->setBlurRadius(shape.blur * 0.388);
+    item->setGraphicsEffect(blur);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(), size), scene.sceneRect());
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(), size), shape.color);
+    return image;
+}
 
 } // namespace
 
@@ -89,6 +116,48 @@ void TestShadowLayer::shadowIsPaintedBelowTheBoxOnly() {
     QCOMPARE(shot.pixelColor(160, 90), QColor(Qt::white));
     QCOMPARE(shot.pixelColor(160, 280), background);
     QCOMPARE(shot.pixelColor(5, 5), background);
+}
+
+void TestShadowLayer::shadowIsTheBlurredBox_data() {
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<qreal>("blur");
+    QTest::addColumn<qreal>("radius");
+    // Small boxes, and large ones of even and odd sizes, whose shadow is cut from a smaller
+    // box's.
+    QTest::newRow("small button") << QSize(90, 44) << 14.0 << 10.0;
+    QTest::newRow("wide button") << QSize(421, 48) << 14.0 << 10.0;
+    QTest::newRow("card") << QSize(420, 300) << 18.0 << 16.0;
+    QTest::newRow("odd card") << QSize(637, 391) << 18.0 << 16.0;
+    QTest::newRow("tall card") << QSize(301, 812) << 18.0 << 16.0;
+}
+
+void TestShadowLayer::shadowIsTheBlurredBox() {
+    QFETCH(QSize, box);
+    QFETCH(qreal, blur);
+    QFETCH(qreal, radius);
+    const ShadowLayer::Shape shape{QColor(31, 33, 50, 60), blur, QPointF(0, 6), radius};
+    QWidget page;
+    page.resize(box + QSize(200, 200));
+    auto *target = new QWidget(&page);
+    target->setGeometry(QRect(QPoint(100, 100), box));
+    auto *layer = new ShadowLayer(target, shape);
+    page.show();
+    const QImage shot =
+        layer->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage want = blurEffectShadow(box, int(std::ceil(2 * blur)), shape);
+    QCOMPARE(shot.size(), want.size());
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const int got = qAlpha(shot.pixel(x, y));
+            const int expected = qAlpha(want.pixel(x, y));
+            if (qAbs(got - expected) > 1)
+                QFAIL(qPrintable(QStringLiteral("alpha %1 at (%2, %3), expected %4")
+                                     .arg(got)
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(expected)));
+        }
+    }
 }
 
 void TestShadowLayer::clicksGoThroughTheShadow() {
