@@ -40,8 +40,14 @@ VeldoApp::VeldoApp(QWidget *parent)
     // The icon of every window of the program, dialogs included; decoding its sizes waits
     // until the window is on the screen.
     afterFirstPaint(this, [] { QApplication::setWindowIcon(applicationIcon()); });
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         AppTheme::light().apply(*app);
+        // This window was made before the theme was applied, and before the event loop runs
+        // a change of the application's font or palette does not reach widgets that exist:
+        // take them, so that every page inherits the theme's font families and colours.
+        setFont(QApplication::font());
+        setPalette(QApplication::palette());
+    }
 
     m_scope = new ProviderScope(this);
     m_shell = new AppShell(*m_scope);

@@ -23,6 +23,7 @@ private slots:
     void startsRestoredSizedCentredAndTitled_data();
     void startsRestoredSizedCentredAndTitled();
     void keepsMinimumSizeAndGrows();
+    void everyWidgetTakesTheThemeFonts();
     void tilesAndButtonsArePressedByTheirLabels();
     void tilesAreReachedWithTheKeyboard();
 
@@ -101,6 +102,26 @@ void TestVeldoApp::keepsMinimumSizeAndGrows() {
     QCOMPARE(window.size(), QSize(1024, 720));
     window.resize(1600, 1000);
     QCOMPARE(window.size(), QSize(1600, 1000));
+}
+
+void TestVeldoApp::everyWidgetTakesTheThemeFonts() {
+    // As in a fresh process: the application's font is still the platform's when the window
+    // is made.
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.shell()->page(AppShell::pageCount() - 1);
+    const QList<QWidget *> widgets = window.findChildren<QWidget *>();
+    QVERIFY(widgets.size() > 100);
+    for (QWidget *widget : widgets) {
+        QVERIFY2(widget->font().families().value(0) == QStringLiteral("PingFang SC"),
+                 qPrintable(QStringLiteral("%1 %2: %3")
+                                .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                     widget->objectName(),
+                                     widget->font().families().join(QLatin1Char(',')))));
+    }
 }
 
 void TestVeldoApp::tilesAndButtonsArePressedByTheirLabels() {
