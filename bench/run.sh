@@ -157,16 +157,18 @@ m() { [ -s "$work/$1" ] && median <"$work/$1" || echo nan; }
 
 # figure | unit | ours | baseline | direction | budget: ratio, absolute | goal: ratio, absolute
 # direction: "lower" (ours at most the bound) or "higher" (at least); "-" where none applies.
+# Only the groups that ran have rows.
+row() { if want "$1"; then echo "$2"; fi; }
 {
-    echo "start-up to first frame|ms|$(m start.ours)|$(m start.base)|lower|1.5|-|1.2|-"
-    echo "memory 2 s after show|MB|$(m mem.ours)|$(m mem.base)|lower|2.0|-|1.5|-"
-    echo "download 1 GiB vs curl -o|MB/s|$(m dl.ours)|$(m dl.base)|higher|0.9|-|0.97|-"
-    echo "download memory growth|MB|$(m dlmem.ours)|-|lower|-|32|-|16"
-    echo "lag during save, p99|ms|$(m lag99.ours)|$(m lag99.base)|lower|-|16|-|8"
-    echo "lag during save, max|ms|$(m lagmax.ours)|$(m lagmax.base)|lower|-|50|-|16"
-    echo "line probe, no Range, 1 GiB|ms|$(m probe.ours)|-|lower|-|100|-|20"
-    echo "API round trip, 500 parse|calls/s|$(m api.ours)|$(m api.base)|higher|0.8|-|0.95|-"
-    echo "history scroll, p99/frame|ms|$(m scroll.ours)|$(m scroll.base)|lower|2.0|16|-|8"
+    row start "start-up to first frame|ms|$(m start.ours)|$(m start.base)|lower|1.5|-|1.2|-"
+    row start "memory 2 s after show|MB|$(m mem.ours)|$(m mem.base)|lower|2.0|-|1.5|-"
+    row download "download 1 GiB vs curl -o|MB/s|$(m dl.ours)|$(m dl.base)|higher|0.9|-|0.97|-"
+    row download "download memory growth|MB|$(m dlmem.ours)|-|lower|-|32|-|16"
+    row lag "lag during save, p99|ms|$(m lag99.ours)|$(m lag99.base)|lower|-|16|-|8"
+    row lag "lag during save, max|ms|$(m lagmax.ours)|$(m lagmax.base)|lower|-|50|-|16"
+    row probe "line probe, no Range, 1 GiB|ms|$(m probe.ours)|-|lower|-|100|-|20"
+    row api "API round trip, 500 parse|calls/s|$(m api.ours)|$(m api.base)|higher|0.8|-|0.95|-"
+    row scroll "history scroll, p99/frame|ms|$(m scroll.ours)|$(m scroll.base)|lower|2.0|16|-|8"
 } >"$work/rows"
 
 "$root/bench/table.awk" "$work/rows"
