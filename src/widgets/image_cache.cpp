@@ -2,26 +2,73 @@
 
 #include "utils/log.h"
 #include "utils/reply_handle.h"
+#include "utils/wakeup.h"
 #include "utils/web_address.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <qcoro/qcoronetworkreply.h>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
 constexpr int memoryBudgetKb = 64 * 1024;
 constexpr int transferTimeoutMs = 30000;
 constexpr qint64 maxImageBytes = 20 * 1024 * 1024;
+// How much of a body the network stack may hold before it is read.
+constexpr qint64 readBufferBytes = 256 * 1024;
+// Covers and avatars are far smaller; a larger image is refused before its pixels are
+// allocated.
+constexpr int maxImageSide = 4096;
 
 QString keyOf(const QUrl &url) {
     return url.toString(QUrl::FullyEncoded);
+}
+
+bool fitsSide(const QSize &size) {
+    return size.width() <= maxImageSide && size.height() <= maxImageSide;
+}
+
+QImage decode(QImageReader &reader) {
+    const QSize announced = reader.size();
+    if (announced.isValid() && !fitsSide(announced))
+        return QImage();
+    const QImage image = reader.read();
+    return fitsSide(image.size()) ? image : QImage();
+}
+
+// Runs on a worker thread.
+QImage decodeFile(const QString &path) {
+    QImageReader reader(path);
+    return decode(reader);
+}
+
+// Runs on a worker thread: decodes the fetched bytes and, when they are an image, keeps
+// them as the disk copy.
+QImage decodeAndStore(const QByteArray &bytes, const QString &path) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QImage image = decode(reader);
+    if (image.isNull())
+        return image;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+        file.commit();
+    }
+    return image;
 }
 
 } // namespace
@@ -65,37 +112,85 @@ QCoro::Task<QImage> ImageCache::load(QUrl url) {
     if (const QImage *image = m_memory.object(key))
         co_return *image;
 
+    std::shared_ptr<SingleFlight<QImage>> &slot = m_flights[key];
+    if (!slot)
+        slot = std::make_shared<SingleFlight<QImage>>();
+    const std::shared_ptr<SingleFlight<QImage>> flight = slot;
+    QPointer<ImageCache> self(this);
+    QCoro::Task<QImage> running = flight->run([this, url] { return _fetch(url); });
+    const QImage image = co_await running;
+    // The first call to land forgets the flight; a later load of the address starts afresh.
+    if (self && m_flights.value(key) == flight)
+        m_flights.remove(key);
+    co_return image;
+}
+
+QCoro::Task<QImage> ImageCache::_fetch(QUrl url) {
+    QPointer<ImageCache> self(this);
+    const QString key = keyOf(url);
     const QString path = diskPath(url);
     if (QFile::exists(path)) {
-        const QImage image(path);
+        QFuture<QImage> reading = QtConcurrent::run(decodeFile, path);
+        const QImage image = co_await reading;
+        if (!self)
+            co_return QImage();
         if (!image.isNull()) {
             _remember(key, image);
             co_return image;
         }
     }
 
+    const std::optional<QByteArray> body = co_await _download(url);
+    if (!self || !body)
+        co_return QImage();
+    QFuture<QImage> decoding = QtConcurrent::run(decodeAndStore, *body, path);
+    const QImage image = co_await decoding;
+    if (!self || image.isNull())
+        co_return QImage();
+    _remember(key, image);
+    co_return image;
+}
+
+QCoro::Task<std::optional<QByteArray>> ImageCache::_download(QUrl url) {
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
     ReplyHandle reply(m_network.get(request));
-    QPointer<ImageCache> self(this);
-    co_await reply.get();
-    if (!self)
-        co_return QImage();
+    reply->setReadBufferSize(readBufferBytes);
+    // The reply dies with the network access when the cache goes.
+    const QPointer<QNetworkReply> alive(reply.get());
+    Wakeup wakeup;
+    connect(reply.get(), &QNetworkReply::metaDataChanged, &wakeup, &Wakeup::wake);
+    connect(reply.get(), &QNetworkReply::readyRead, &wakeup, &Wakeup::wake);
+    connect(reply.get(), &QNetworkReply::finished, &wakeup, &Wakeup::wake);
+    connect(reply.get(), &QObject::destroyed, &wakeup, &Wakeup::wake);
+
+    // Read as the body arrives and stop as soon as it is known to pass the cap, so that
+    // neither this buffer nor the network stack's grows with a huge or endless body.
+    QByteArray body;
+    for (;;) {
+        if (!alive) {
+            (void)reply.release();
+            co_return std::nullopt;
+        }
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxImageBytes) {
+            qCDebug(lcVeldo) << "image refused: announced" << announced.toLongLong() << "bytes";
+            reply->abort();
+            co_return std::nullopt;
+        }
+        body += reply->read(maxImageBytes + 1 - body.size());
+        if (body.size() > maxImageBytes) {
+            qCDebug(lcVeldo) << "image refused: body passes" << maxImageBytes << "bytes";
+            reply->abort();
+            co_return std::nullopt;
+        }
+        if (reply->isFinished())
+            break;
+        co_await wakeup.wait();
+    }
     if (reply->error() != QNetworkReply::NoError) {
         qCDebug(lcVeldo) << "image fetch failed:" << reply->error();
-        co_return QImage();
+        co_return std::nullopt;
     }
-    const QByteArray bytes = reply->read(maxImageBytes);
-    const QImage image = QImage::fromData(bytes);
-    if (image.isNull())
-        co_return QImage();
-
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(bytes);
-        file.commit();
-    }
-    _remember(key, image);
-    co_return image;
+    co_return body;
 }

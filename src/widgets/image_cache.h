@@ -1,6 +1,12 @@
 #pragma once
 
+#include "utils/single_flight.h"
+
+#include <memory>
+#include <optional>
+
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -9,7 +15,8 @@
 
 // The cache behind every network image: decoded images in memory, the fetched bytes on
 // disk under the cache location, and its own network access. Only http and https
-// addresses are fetched.
+// addresses are fetched. Overlapping loads of one address share one fetch and one decode;
+// images are decoded off the UI thread.
 class ImageCache : public QObject {
     Q_OBJECT
 public:
@@ -17,7 +24,7 @@ public:
     static ImageCache &shared();
 
     // The image at `url`, from memory, disk or the network; a null image when the address
-    // is not http(s), the fetch fails or the bytes are no image.
+    // is not http(s), the fetch fails, the body is too large or the bytes are no image.
     QCoro::Task<QImage> load(QUrl url);
 
     // True when `url` is served from memory without waiting.
@@ -30,7 +37,13 @@ public:
 private:
     explicit ImageCache(QObject *parent = nullptr);
     void _remember(const QString &key, const QImage &image);
+    // The disk copy, else the network; one run per address at a time.
+    QCoro::Task<QImage> _fetch(QUrl url);
+    // The body at `url`, read as it arrives; nothing when the fetch fails or the body passes
+    // the size cap.
+    QCoro::Task<std::optional<QByteArray>> _download(QUrl url);
 
     QCache<QString, QImage> m_memory;
+    QHash<QString, std::shared_ptr<SingleFlight<QImage>>> m_flights;
     QNetworkAccessManager m_network;
 };
