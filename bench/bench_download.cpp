@@ -14,6 +14,7 @@
 #include "platform/directory_chooser.h"
 #include "platform/line_probe.h"
 #include "platform/platform_factory.h"
+#include "process_status.h"
 #include "theme/app_theme.h"
 #include "utils/file_saver.h"
 #include "utils/save_failure.h"
@@ -106,13 +107,13 @@ QString save(const QString &url, const QString &directory, const QString &name,
 
 int runSave(const QString &url, const QString &directory, const QString &warmUrl) {
     save(warmUrl, directory, QStringLiteral("warm.bin")); // the network stack's first use
-    bench::resetPeak();
-    const qint64 before = bench::statusBytes("VmRSS");
+    resetPeak();
+    const qint64 before = statusBytes("VmRSS");
     QElapsedTimer clock;
     clock.start();
     const QString path = save(url, directory, QStringLiteral("big.bin"));
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    const qint64 growth = bench::statusBytes("VmHWM") - before;
+    const qint64 growth = statusBytes("VmHWM") - before;
     const qint64 size = QFileInfo(path).size();
     QFile::remove(path);
     std::printf("mbps=%.1f growth_mib=%.1f bytes=%lld\n", double(size) / seconds / 1e6,

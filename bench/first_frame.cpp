@@ -10,26 +10,16 @@
 // Work that was queued before the frame but runs after it (started network calls, a
 // credential read) does not delay the frame and is not counted.
 
+#include "process_status.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QTimer>
 
 namespace {
-
-qint64 residentKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // Ends the process without tearing down: the teardown is not part of the start-up.
 [[noreturn]] void endNow() {
@@ -56,7 +46,7 @@ protected:
             if (qEnvironmentVariable("BENCH_AFTER_FRAME") != u"memory")
                 endNow();
             QTimer::singleShot(2000, this, [] {
-                std::printf("%lld\n", residentKib());
+                std::printf("%lld\n", statusBytes("VmRSS") / 1024);
                 endNow();
             });
         }

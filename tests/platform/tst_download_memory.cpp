@@ -1,9 +1,9 @@
 #include "platform/linux_adapter.h"
+#include "process_status.h"
 #include "sanitizers.h"
 #include "save_outcome.h"
 #include "sim_process.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,25 +21,6 @@ namespace {
 
 constexpr qint64 gibibyte = 1024LL * 1024 * 1024;
 constexpr qint64 allowedGrowth = 32LL * 1024 * 1024;
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
-qint64 statusBytes(const QByteArray &field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(field + ':')))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// Starts the peak (VmHWM) again from the current resident size; false where the kernel
-// does not allow it.
-bool resetPeak() {
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
 
 } // namespace
 
