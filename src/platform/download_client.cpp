@@ -152,22 +152,27 @@ private:
             m_reply->skip(m_reply->bytesAvailable());
             return;
         }
-        for (int chunks = 0;; ++chunks) {
-            if (chunks == 1 && !everything) {
-                drainLater();
-                return;
+        if (everything) {
+            while (writeChunk()) {
             }
-            const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
-            if (read <= 0)
-                return;
-            if (m_file->write(m_buffer.constData(), read) != read) {
-                fail(BodyEnd::Failed, QStringLiteral("写入文件失败：") + m_file->errorString());
-                return;
-            }
-            m_received += read;
-            if (m_onProgress)
-                m_onProgress(m_offset + m_received, m_total);
+        } else if (writeChunk()) {
+            drainLater();
         }
+    }
+
+    // Writes one chunk of what has arrived; false when nothing was left or the write failed.
+    bool writeChunk() {
+        const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
+        if (read <= 0)
+            return false;
+        if (m_file->write(m_buffer.constData(), read) != read) {
+            fail(BodyEnd::Failed, QStringLiteral("写入文件失败：") + m_file->errorString());
+            return false;
+        }
+        m_received += read;
+        if (m_onProgress)
+            m_onProgress(m_offset + m_received, m_total);
+        return true;
     }
 
     // One drain in the next turn, when more has arrived than one chunk.
