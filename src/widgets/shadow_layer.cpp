@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <qdrawutil.h>
 
 namespace {
 
@@ -61,36 +62,20 @@ QImage slicedShadow(const QSize &box, int margin, const ShadowLayer::Shape &shap
                             .arg(shape.blur)
                             .arg(shape.color.rgba())
                             .arg(ratio);
-    QPixmap cornersPixmap;
-    if (!QPixmapCache::find(key, &cornersPixmap)) {
-        cornersPixmap = QPixmap::fromImage(blurredShadow(small, margin, shape, ratio));
-        QPixmapCache::insert(key, cornersPixmap);
+    QPixmap corners;
+    if (!QPixmapCache::find(key, &corners)) {
+        QImage image = blurredShadow(small, margin, shape, ratio);
+        image.setDevicePixelRatio(1); // cut in device pixels
+        corners = QPixmap::fromImage(image);
+        QPixmapCache::insert(key, corners);
     }
-    const QImage corners = cornersPixmap.toImage();
 
-    // Device pixels from here on.
-    const int c = corner * ratio;
-    const int sw = corners.width();
-    const int sh = corners.height();
     const QSize size = (box + QSize(2 * margin, 2 * margin)) * ratio;
-    const int w = size.width();
-    const int h = size.height();
+    const QMargins kept(corner * ratio, corner * ratio, corner * ratio, corner * ratio);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const auto put = [&](const QRect &to, const QRect &from) {
-        painter.drawImage(to, corners, from);
-    };
-    put(QRect(0, 0, c, c), QRect(0, 0, c, c));
-    put(QRect(w - c, 0, c, c), QRect(sw - c, 0, c, c));
-    put(QRect(0, h - c, c, c), QRect(0, sh - c, c, c));
-    put(QRect(w - c, h - c, c, c), QRect(sw - c, sh - c, c, c));
-    put(QRect(c, 0, w - 2 * c, c), QRect(c, 0, 1, c));
-    put(QRect(c, h - c, w - 2 * c, c), QRect(c, sh - c, 1, c));
-    put(QRect(0, c, c, h - 2 * c), QRect(0, c, c, 1));
-    put(QRect(w - c, c, c, h - 2 * c), QRect(sw - c, c, c, 1));
-    put(QRect(c, c, w - 2 * c, h - 2 * c), QRect(c, c, 1, 1));
+    qDrawBorderPixmap(&painter, image.rect(), kept, corners, corners.rect(), kept);
     painter.end();
     image.setDevicePixelRatio(ratio);
     return image;
@@ -183,8 +168,11 @@ void ShadowLayer::paintEvent(QPaintEvent *) {
     QWidget *box = m_box;
     if (!box || m_opacity <= 0)
         return;
-    const int margin = _margin();
-    const QPixmap shadow = shadowPixmap(box->size(), margin, m_shape, devicePixelRatioF());
+    if (m_shadow.isNull() || m_shadowBox != box->size() ||
+        !qFuzzyCompare(m_shadow.devicePixelRatio(), devicePixelRatioF())) {
+        m_shadowBox = box->size();
+        m_shadow = shadowPixmap(m_shadowBox, _margin(), m_shape, devicePixelRatioF());
+    }
     QPainter painter(this);
     painter.setOpacity(m_opacity);
     if (!qFuzzyCompare(m_scale, 1.0)) {
@@ -195,5 +183,5 @@ void ShadowLayer::paintEvent(QPaintEvent *) {
         painter.scale(m_scale, m_scale);
         painter.translate(-centre);
     }
-    painter.drawPixmap(0, 0, shadow);
+    painter.drawPixmap(0, 0, m_shadow);
 }

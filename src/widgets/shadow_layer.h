@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -8,8 +9,8 @@
 // The soft shadow of a rounded box, painted by a sibling widget stacked right below the box:
 // it reaches outside the box as a drop-shadow effect's does, without the effect's cost (an
 // effect renders its widget and all children off-screen on every repaint). It follows the
-// box's place, size, visibility, stacking and parent, and lets clicks through. The shadow of
-// one size is blurred once, as the drop-shadow effect blurs, and kept in the pixmap cache.
+// box's place, size, visibility, stacking and parent, and lets clicks through. The shadow is
+// blurred as the drop-shadow effect blurs, once per box shape, and kept in the pixmap cache.
 class ShadowLayer : public QWidget {
     Q_OBJECT
 public:
@@ -38,4 +39,7 @@ private:
     Shape m_shape;
     qreal m_opacity = 1;
     qreal m_scale = 1;
+    // The shadow last painted, and the box size it was made for.
+    QPixmap m_shadow;
+    QSize m_shadowBox;
 };
