@@ -150,8 +150,10 @@ bool paintGlyph(QPainter &painter, const QRectF &rect, const QString &name, int 
     if (code == codePoints().constEnd())
         return false;
     const QRawFont raw = rawFont(styleFont(name), size);
+    if (!raw.isValid())
+        return false;
     const QList<quint32> glyphs = raw.glyphIndexesForString(QString(QChar(*code)));
-    if (!raw.isValid() || glyphs.size() != 1 || glyphs.constFirst() == 0)
+    if (glyphs.size() != 1 || glyphs.constFirst() == 0)
         return false;
     const qreal advance = raw.advancesForGlyphIndexes(glyphs).constFirst().x();
     const qreal lineHeight = raw.ascent() + raw.descent();
