@@ -140,7 +140,8 @@ QCoro::Task<QImage> ImageCache::_fetch(QUrl url) {
         }
     }
 
-    const std::optional<QByteArray> body = co_await _download(url);
+    QCoro::Task<std::optional<QByteArray>> downloading = _download(url);
+    const std::optional<QByteArray> body = co_await downloading;
     if (!self || !body)
         co_return QImage();
     QFuture<QImage> decoding = QtConcurrent::run(decodeAndStore, *body, path);
