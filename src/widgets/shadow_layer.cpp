@@ -168,11 +168,13 @@ void ShadowLayer::paintEvent(QPaintEvent *) {
     QWidget *box = m_box;
     if (!box || m_opacity <= 0)
         return;
-    if (m_shadow.isNull() || m_shadowBox != box->size() ||
-        !qFuzzyCompare(m_shadow.devicePixelRatio(), devicePixelRatioF())) {
-        m_shadowBox = box->size();
-        m_shadow = shadowPixmap(m_shadowBox, _margin(), m_shape, devicePixelRatioF());
-    }
+    // The pixmap covers the box and the margin around it.
+    const int margin = _margin();
+    const QSize covered = box->size() + QSize(2 * margin, 2 * margin);
+    const qreal ratio = devicePixelRatioF();
+    if (m_shadow.isNull() || m_shadow.deviceIndependentSize().toSize() != covered ||
+        !qFuzzyCompare(m_shadow.devicePixelRatio(), ratio))
+        m_shadow = shadowPixmap(box->size(), margin, m_shape, ratio);
     QPainter painter(this);
     painter.setOpacity(m_opacity);
     if (!qFuzzyCompare(m_scale, 1.0)) {

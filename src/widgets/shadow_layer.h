@@ -39,7 +39,6 @@ private:
     Shape m_shape;
     qreal m_opacity = 1;
     qreal m_scale = 1;
-    // The shadow last painted, and the box size it was made for.
+    // The shadow last painted.
     QPixmap m_shadow;
-    QSize m_shadowBox;
 };
