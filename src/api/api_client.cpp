@@ -2,9 +2,9 @@
 
 #include "api/api_exchange.h"
 #include "api/token_store.h"
+#include "utils/app_lifetime.h"
 #include "utils/build_config.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -54,8 +54,8 @@ ApiClient &ApiClient::instance() {
         return *installedClient;
     static QPointer<ApiClient> own;
     if (!own) {
-        own = new ApiClient(QUrl(QString::fromUtf16(veldo::build::apiBase)), Limits{},
-                            QCoreApplication::instance());
+        own = new ApiClient(QUrl(QString::fromUtf16(veldo::build::apiBase)), Limits{});
+        deleteBeforeAppEnds(own);
     }
     return *own;
 }

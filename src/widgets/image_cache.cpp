@@ -1,12 +1,12 @@
 #include "widgets/image_cache.h"
 
+#include "utils/app_lifetime.h"
 #include "utils/log.h"
 #include "utils/reply_handle.h"
 #include "utils/wakeup.h"
 #include "utils/web_address.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -74,10 +74,11 @@ QImage decodeAndStore(const QByteArray &bytes, const QString &path) {
 } // namespace
 
 ImageCache &ImageCache::shared() {
-    // Owned by the application, so that its network access ends before the application does.
     static QPointer<ImageCache> cache;
-    if (!cache)
-        cache = new ImageCache(QCoreApplication::instance());
+    if (!cache) {
+        cache = new ImageCache;
+        deleteBeforeAppEnds(cache);
+    }
     return *cache;
 }
 
