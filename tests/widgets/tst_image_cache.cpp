@@ -1,3 +1,4 @@
+#include "image_server.h"
 #include "task_wait.h"
 #include "widgets/image_cache.h"
 
@@ -124,34 +125,21 @@ private slots:
     void refusesOversizedImages();
 
 private:
-    QString address(const QString &path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
-    }
-
-    QHttpServer m_server;
-    quint16 m_port = 0;
-    int m_hits = 0;
-    QByteArray m_png;
+    ImageServer m_images;
 };
 
 void TestImageCache::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
-    m_png = pngOf(QSize(300, 100));
-    m_server.route(QStringLiteral("/cover/<arg>"), [this](const QString &) {
-        ++m_hits;
-        return QHttpServerResponse("image/png", m_png);
-    });
-    m_server.route(QStringLiteral("/sized/<arg>/<arg>"), [this](int width, int height) {
-        ++m_hits;
+    m_images.http.route(QStringLiteral("/sized/<arg>/<arg>"), [this](int width, int height) {
+        ++m_images.hits;
         return QHttpServerResponse("image/png", pngOf(QSize(width, height)));
     });
-    m_port = m_server.listen(QHostAddress::LocalHost, 0);
-    QVERIFY(m_port != 0);
+    QVERIFY(m_images.listen(pngOf(QSize(300, 100))));
 }
 
 void TestImageCache::init() {
-    m_hits = 0;
+    m_images.hits = 0;
     ImageCache::shared().clearMemory();
 }
 
@@ -168,7 +156,7 @@ void TestImageCache::stopsAtTheBodyCap() {
     QFETCH(FloodServer::Kind, kind);
     QFETCH(qint64, maxWritten);
     // A cache that read on until the server gave up would take in four times the cap.
-    FloodServer flood(kind, m_png, 4 * bodyCap);
+    FloodServer flood(kind, m_images.cover, 4 * bodyCap);
     const quint16 port = flood.listen();
     QVERIFY(port != 0);
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/flood/%2.png").arg(port).arg(int(kind)));
@@ -203,19 +191,19 @@ void TestImageCache::overlappingLoadsShareOneFetch() {
     QFETCH(int, hits);
     std::vector<QCoro::Task<QImage>> loads;
     for (const QString &path : paths)
-        loads.push_back(ImageCache::shared().load(QUrl(address(path))));
+        loads.push_back(ImageCache::shared().load(QUrl(m_images.address(path))));
     for (QCoro::Task<QImage> &load : loads) {
         const QImage image = waitTask(std::move(load));
         QCOMPARE(image.size(), QSize(300, 100));
     }
-    QCOMPARE(m_hits, hits);
+    QCOMPARE(m_images.hits, hits);
     for (const QString &path : paths)
-        QVERIFY(QFile::exists(ImageCache::shared().diskPath(QUrl(address(path)))));
+        QVERIFY(QFile::exists(ImageCache::shared().diskPath(QUrl(m_images.address(path)))));
 
     // Once landed, the next load is served from memory.
-    const QImage again = waitTask(ImageCache::shared().load(QUrl(address(paths.first()))));
+    const QImage again = waitTask(ImageCache::shared().load(QUrl(m_images.address(paths.first()))));
     QCOMPARE(again.size(), QSize(300, 100));
-    QCOMPARE(m_hits, hits);
+    QCOMPARE(m_images.hits, hits);
 }
 
 void TestImageCache::refusesOversizedImages_data() {
@@ -230,9 +218,10 @@ void TestImageCache::refusesOversizedImages_data() {
 void TestImageCache::refusesOversizedImages() {
     QFETCH(QSize, size);
     QFETCH(bool, loads);
-    const QUrl url(address(QStringLiteral("/sized/%1/%2").arg(size.width()).arg(size.height())));
+    const QUrl url(
+        m_images.address(QStringLiteral("/sized/%1/%2").arg(size.width()).arg(size.height())));
     const QImage image = waitTask(ImageCache::shared().load(url));
-    QCOMPARE(m_hits, 1);
+    QCOMPARE(m_images.hits, 1);
     QCOMPARE(image.isNull(), !loads);
     if (loads)
         QCOMPARE(image.size(), size);

@@ -1,3 +1,4 @@
+#include "image_server.h"
 #include "sim_fixture.h"
 #include "widgets/image_cache.h"
 #include "widgets/network_image.h"
@@ -25,14 +26,7 @@ private slots:
     void loadsMediaOfLocalService();
 
 private:
-    QString address(const QString &path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
-    }
-
-    QHttpServer m_server;
-    quint16 m_port = 0;
-    int m_hits = 0;
-    QByteArray m_png;
+    ImageServer m_images;
 };
 
 void TestNetworkImage::initTestCase() {
@@ -46,24 +40,20 @@ void TestNetworkImage::initTestCase() {
     painter.fillRect(100, 0, 100, 100, Qt::red);
     painter.fillRect(200, 0, 100, 100, Qt::blue);
     painter.end();
-    QBuffer buffer(&m_png);
+    QByteArray png;
+    QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
 
-    m_server.route(QStringLiteral("/cover/<arg>"), [this](const QString &) {
-        ++m_hits;
-        return QHttpServerResponse("image/png", m_png);
-    });
-    m_server.route(QStringLiteral("/text"), [this] {
-        ++m_hits;
+    m_images.http.route(QStringLiteral("/text"), [this] {
+        ++m_images.hits;
         return QHttpServerResponse("text/plain", QByteArray("not an image"));
     });
-    m_port = m_server.listen(QHostAddress::LocalHost, 0);
-    QVERIFY(m_port != 0);
+    QVERIFY(m_images.listen(png));
 }
 
 void TestNetworkImage::init() {
-    m_hits = 0;
+    m_images.hits = 0;
     ImageCache::shared().clearMemory();
 }
 
@@ -71,12 +61,12 @@ void TestNetworkImage::showsImageOrFallback_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<NetworkImage::State>("state");
     QTest::addColumn<int>("hits");
-    QTest::newRow("png") << address(QStringLiteral("/cover/a.png")) << NetworkImage::State::Loaded
-                         << 1;
-    QTest::newRow("missing") << address(QStringLiteral("/nothing.png"))
+    QTest::newRow("png") << m_images.address(QStringLiteral("/cover/a.png"))
+                         << NetworkImage::State::Loaded << 1;
+    QTest::newRow("missing") << m_images.address(QStringLiteral("/nothing.png"))
                              << NetworkImage::State::Failed << 0;
-    QTest::newRow("not an image") << address(QStringLiteral("/text")) << NetworkImage::State::Failed
-                                  << 1;
+    QTest::newRow("not an image") << m_images.address(QStringLiteral("/text"))
+                                  << NetworkImage::State::Failed << 1;
     QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:1/x.png")
                                  << NetworkImage::State::Failed << 0;
     QTest::newRow("file address") << QStringLiteral("file:///etc/hostname")
@@ -105,7 +95,7 @@ void TestNetworkImage::showsImageOrFallback() {
         QVERIFY(placeholder->isVisible() && !fallback->isVisible());
     }
     QTRY_COMPARE(view.state(), state);
-    QCOMPARE(m_hits, hits);
+    QCOMPARE(m_images.hits, hits);
     QCOMPARE(fallback->isVisible(), state != NetworkImage::State::Loaded);
     QVERIFY(!placeholder->isVisible());
     QCOMPARE(view.image().isNull(), state != NetworkImage::State::Loaded);
@@ -116,7 +106,7 @@ void TestNetworkImage::coverFitsAndRoundsCorners() {
     view.resize(100, 100);
     view.setRadius(20);
     view.show();
-    view.setUrl(address(QStringLiteral("/cover/b.png")));
+    view.setUrl(m_images.address(QStringLiteral("/cover/b.png")));
     QTRY_COMPARE(view.state(), NetworkImage::State::Loaded);
 
     const QImage shot = view.grab().toImage();
@@ -129,13 +119,13 @@ void TestNetworkImage::coverFitsAndRoundsCorners() {
 }
 
 void TestNetworkImage::servesRepeatsFromMemoryThenDisk() {
-    const QString url = address(QStringLiteral("/cover/c.png"));
+    const QString url = m_images.address(QStringLiteral("/cover/c.png"));
     {
         NetworkImage first;
         first.setUrl(url);
         QTRY_COMPARE(first.state(), NetworkImage::State::Loaded);
     }
-    QCOMPARE(m_hits, 1);
+    QCOMPARE(m_images.hits, 1);
     QVERIFY(QFile::exists(ImageCache::shared().diskPath(QUrl(url))));
 
     NetworkImage fromMemory;
@@ -146,7 +136,7 @@ void TestNetworkImage::servesRepeatsFromMemoryThenDisk() {
     NetworkImage fromDisk;
     fromDisk.setUrl(url);
     QTRY_COMPARE(fromDisk.state(), NetworkImage::State::Loaded);
-    QCOMPARE(m_hits, 1);
+    QCOMPARE(m_images.hits, 1);
     QCOMPARE(fromDisk.image().size(), QSize(300, 100));
 }
 
