@@ -15,24 +15,16 @@ namespace {
 struct StyleFont {
     QString prefix;
     QString resource;
-    QByteArray data; // the font file, which glyphs are drawn from
-    QString family;  // its family once it has joined the font database
+    QByteArray data{}; // the font file, which glyphs are drawn from
+    QString family{};  // its family once it has joined the font database
     bool registered = false;
 };
 
 QList<StyleFont> &styleFonts() {
     static QList<StyleFont> fonts = {
-        {QString(), QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), {}, {}, false},
-        {QStringLiteral("outlined:"),
-         QStringLiteral(":/fonts/material-icons-outlined.otf"),
-         {},
-         {},
-         false},
-        {QStringLiteral("round:"),
-         QStringLiteral(":/fonts/material-icons-round.otf"),
-         {},
-         {},
-         false},
+        {QString(), QStringLiteral(":/fonts/MaterialIcons-Regular.ttf")},
+        {QStringLiteral("outlined:"), QStringLiteral(":/fonts/material-icons-outlined.otf")},
+        {QStringLiteral("round:"), QStringLiteral(":/fonts/material-icons-round.otf")},
     };
     return fonts;
 }

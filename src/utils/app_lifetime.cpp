@@ -1,5 +1,7 @@
 #include "utils/app_lifetime.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
