@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace {
@@ -54,6 +55,61 @@ QString replacedCharacters(QString text) {
     return text;
 }
 
+// The control characters Windows refuses in names (those at the ends are trimmed first).
+QString replacedControlCharacters(QString text) {
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    }
+    return text;
+}
+
+// The longest start of `text` of at most `units` UTF-16 code units that ends between two
+// characters as a reader sees them (grapheme clusters): an emoji, a flag or a letter with its
+// accents stays whole or goes whole. A first character longer than the limit is cut between
+// code points instead, never inside a surrogate pair.
+QString cutBetweenCharacters(const QString &text, qsizetype units) {
+    if (text.size() <= units)
+        return text;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    boundaries.setPosition(units);
+    qsizetype end = boundaries.isAtBoundary() ? units : boundaries.toPreviousBoundary();
+    if (end <= 0) {
+        end = units;
+        if (text.at(end - 1).isHighSurrogate())
+            --end;
+    }
+    return text.left(end);
+}
+
+// Names Windows keeps for its devices, with or without an extension ("CON", "nul.txt",
+// "COM1.tar.gz"): the part before the first dot, trailing spaces ignored, in any case.
+bool isDeviceName(const QString &name) {
+    static const QStringList devices = [] {
+        QStringList list{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                         QStringLiteral("NUL")};
+        for (const QString &port : {QStringLiteral("COM"), QStringLiteral("LPT")}) {
+            for (const QChar digit : QStringLiteral("0123456789\u00B9\u00B2\u00B3"))
+                list.append(port + digit);
+        }
+        return list;
+    }();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    QStringView stem = QStringView(name).left(dot < 0 ? name.size() : dot);
+    while (stem.endsWith(QLatin1Char(' ')))
+        stem.chop(1);
+    return devices.contains(stem, Qt::CaseInsensitive);
+}
+
+// Windows drops dots and spaces at the end of a name; each one there becomes "_", so that the
+// file gets the name it was given.
+QString replacedTrailingDotsAndSpaces(QString text) {
+    for (qsizetype i = text.size() - 1;
+         i >= 0 && (text.at(i) == QLatin1Char('.') || text.at(i) == QLatin1Char(' ')); --i)
+        text[i] = QLatin1Char('_');
+    return text;
+}
+
 // A dot and 1 to 4 ASCII letters or digits: the only extensions taken from an address, so
 // that what the service sent can never add a folder, a stream name or a device to a path.
 bool isAcceptedExtension(QStringView ext) {
@@ -72,16 +128,17 @@ bool isAcceptedExtension(QStringView ext) {
 } // namespace
 
 QString sanitizeFileName(const QString &name, const QString &ext) {
-    QString result = trimmedWhiteSpace(replacedCharacters(name));
+    QString result = replacedControlCharacters(trimmedWhiteSpace(replacedCharacters(name)));
     if (result.isEmpty())
         result = QStringLiteral("veldo_") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    else if (result.size() > longestName)
-        result.truncate(longestName);
+    result = cutBetweenCharacters(result, longestName);
+    if (isDeviceName(result))
+        result = cutBetweenCharacters(QLatin1Char('_') + result, longestName);
     // The extension is cleaned by the same rule as the name.
-    const QString cleanExt = replacedCharacters(ext);
+    const QString cleanExt = replacedControlCharacters(replacedCharacters(ext));
     if (!cleanExt.isEmpty() && !result.endsWith(cleanExt))
         result += cleanExt;
-    return result;
+    return replacedTrailingDotsAndSpaces(result);
 }
 
 QString safeFileName(const QString &name) {

@@ -4,9 +4,12 @@
 
 // File-name rules: a work's title and a media address into a safe Windows file name.
 
-// `name` without the characters Windows refuses (each replaced by "_"), trimmed, cut to 60
-// UTF-16 code units, "veldo_<milliseconds>" when nothing is left; `ext` (with its dot, its
-// refused characters replaced the same way) appended unless the name already ends with it.
+// `name` without the characters Windows refuses (each replaced by "_"), trimmed, cut to at
+// most 60 UTF-16 code units between two characters (never inside an emoji),
+// "veldo_<milliseconds>" when nothing is left; `ext` (with its dot, its refused characters
+// replaced the same way) appended unless the name already ends with it. A name Windows keeps
+// for a device ("CON", "nul.txt") gets a leading "_", and dots or spaces at the end, which
+// Windows would drop, become "_".
 QString sanitizeFileName(const QString &name, const QString &ext = {});
 
 // Splits a complete file name into base and extension (lower-cased, at most 5 characters

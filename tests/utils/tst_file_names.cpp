@@ -73,6 +73,65 @@ void TestFileNames::sanitizeFileName_data() {
     QTest::newRow("name ends with the cleaned ext") << "a.b_c"
                                                     << ".b/c"
                                                     << "a.b_c";
+
+    // The cut keeps whole characters: 59 units and an emoji (a surrogate pair) across the
+    // limit lose the whole emoji, never half of it.
+    const QString fiftyNine(59, QLatin1Char('x'));
+    const QString smile = QStringLiteral("\U0001F600");
+    QTest::newRow("emoji across the limit goes whole")
+        << fiftyNine + smile << ".mp4" << fiftyNine + ".mp4";
+    QTest::newRow("emoji that ends at the limit stays")
+        << QString(58, QLatin1Char('x')) + smile + "y"
+        << ".mp4" << QString(58, QLatin1Char('x')) + smile + ".mp4";
+    QTest::newRow("emoji with a skin tone across the limit goes whole")
+        << QString(57, QLatin1Char('x')) + QStringLiteral("\U0001F44D\U0001F3FD") << ""
+        << QString(57, QLatin1Char('x'));
+    QTest::newRow("flag across the limit goes whole")
+        << fiftyNine + QStringLiteral("\U0001F1E8\U0001F1F3") << "" << fiftyNine;
+    QTest::newRow("letter and its accent stay together")
+        << fiftyNine + QStringLiteral("e\u0301z") << "" << fiftyNine;
+    QTest::newRow("one character longer than the limit is cut between code points")
+        << QStringLiteral("a") + QString(70, QChar(0x0301)) << ""
+        << QStringLiteral("a") + QString(59, QChar(0x0301));
+
+    // Names Windows refuses to create, with or without an extension.
+    QTest::newRow("device name") << "CON"
+                                 << ".mp4"
+                                 << "_CON.mp4";
+    QTest::newRow("device name in lower case with its own extension") << "nul.txt"
+                                                                      << ".mp4"
+                                                                      << "_nul.txt.mp4";
+    QTest::newRow("device name and spaces before the dot") << "aux  .x"
+                                                           << ""
+                                                           << "_aux  .x";
+    QTest::newRow("numbered port") << "COM1"
+                                   << ".mp3"
+                                   << "_COM1.mp3";
+    QTest::newRow("numbered printer port") << "lpt9"
+                                           << ""
+                                           << "_lpt9";
+    QTest::newRow("port with a superscript digit")
+        << QStringLiteral("COM\u00B9") << ".mp4" << QStringLiteral("_COM\u00B9.mp4");
+    QTest::newRow("longer names are not devices") << "CONSOLE"
+                                                  << ".mp4"
+                                                  << "CONSOLE.mp4";
+    QTest::newRow("a port without a digit is not a device") << "COM"
+                                                            << ".mp4"
+                                                            << "COM.mp4";
+    QTest::newRow("device name left by the cut")
+        << QStringLiteral("PRN") + QString(57, QLatin1Char(' ')) + "x"
+        << ".mp4" << QStringLiteral("_PRN") + QString(56, QLatin1Char(' ')) + ".mp4";
+    QTest::newRow("trailing dot") << "name."
+                                  << ""
+                                  << "name_";
+    QTest::newRow("trailing dots and a space left by the cut")
+        << QString(58, QLatin1Char('x')) + ". y"
+        << "" << QString(58, QLatin1Char('x')) + "__";
+    QTest::newRow("dots before the extension stay") << "wait..."
+                                                    << ".mp4"
+                                                    << "wait....mp4";
+    QTest::newRow("other control characters inside") << QStringLiteral("a\u0001b\u001Fc") << ".mp4"
+                                                     << "a_b_c.mp4";
 }
 
 void TestFileNames::sanitizeFileName() {
@@ -123,8 +182,8 @@ void TestFileNames::safeFileName_data() {
                                            << "clip.mp4";
     QTest::newRow("dot first") << ".hidden"
                                << ".hidden";
-    QTest::newRow("dot last") << "name."
-                              << "name.";
+    QTest::newRow("dot last, which Windows would drop") << "name."
+                                                        << "name_";
     QTest::newRow("tail too long to be an extension") << "report.document"
                                                       << "report.document";
     QTest::newRow("five characters with the dot") << "clip.WEBM"
