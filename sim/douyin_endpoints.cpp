@@ -75,9 +75,11 @@ json runTool(SimService &service, const RecordedRequest &request, Tool tool) {
     const bool unlimited = account->balance < 0;
     if (!unlimited && account->balance < price)
         return envelope(2, QStringLiteral("积分不足，请先充值"));
-    const auto work = findDouyinWork(request.formValue(QStringLiteral("share_content")));
+    auto work = findDouyinWork(request.formValue(QStringLiteral("share_content")));
     if (!work)
         return envelope(0, QStringLiteral("未识别到抖音分享链接，请检查分享文案"));
+    if (!service.workTitle().isEmpty())
+        work->title = service.workTitle();
     if (!unlimited)
         account->balance -= price;
 

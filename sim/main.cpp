@@ -15,8 +15,13 @@ int main(int argc, char *argv[]) {
                                         QStringLiteral("N"), QStringLiteral("18086"));
     const QCommandLineOption testModeOption(QStringLiteral("test-mode"),
                                             QStringLiteral("Every SMS code is 123456."));
+    const QCommandLineOption titleOption(
+        QStringLiteral("work-title"),
+        QStringLiteral("Every work gets this title (to try odd names and markup)."),
+        QStringLiteral("text"));
     parser.addOption(portOption);
     parser.addOption(testModeOption);
+    parser.addOption(titleOption);
     parser.process(app);
 
     bool ok = false;
@@ -26,6 +31,7 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     sim::SimService service(parser.isSet(testModeOption));
+    service.setWorkTitle(parser.value(titleOption));
     const quint16 port = service.listen(static_cast<quint16>(requested));
     if (port == 0) {
         std::fprintf(stderr, "veldo-sim: cannot listen on 127.0.0.1:%u\n", requested);

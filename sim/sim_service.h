@@ -66,6 +66,11 @@ public:
     // -1 when nobody answers to `accountOrDeviceCode`.
     int historySize(const QString &accountOrDeviceCode) const;
 
+    // works: every work is given `title` from now on (to try odd names and markup); empty
+    // gives back the service's own titles.
+    void setWorkTitle(const QString &title) { m_workTitle = title; }
+    QString workTitle() const { return m_workTitle; }
+
     // media: the revision of the file at a media path ("/media/video/a.mp4", no query), 0 at
     // first. Another revision is another file: other bytes, another ETag and Last-Modified.
     void setMediaRevision(const QString &mediaPath, int revision);
@@ -91,6 +96,7 @@ private:
     std::unique_ptr<Prices> m_prices;
     std::unique_ptr<MediaHost> m_media;
     QHash<QString, int> m_revisions;
+    QString m_workTitle;
     SimServer *m_server = nullptr;
 };
 
