@@ -6,9 +6,9 @@
 #include "theme/icons.h"
 #include "widgets/card_shadow.h"
 #include "widgets/network_image.h"
+#include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -52,10 +52,10 @@ private:
 };
 
 // The title in at most two lines; what does not fit ends in an ellipsis.
-class TitleLabel : public QLabel {
+class TitleLabel : public PlainLabel {
 public:
     TitleLabel(const QString &title, QWidget *parent)
-        : QLabel(parent)
+        : PlainLabel(parent)
         , m_full(title) {
         setObjectName(QStringLiteral("historyTitle"));
         setFont(AppTheme::font(14, QFont::Medium));
@@ -69,7 +69,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override {
-        QLabel::resizeEvent(event);
+        PlainLabel::resizeEvent(event);
         const QString shown = elided(width());
         if (shown != text())
             setText(shown);
@@ -102,10 +102,10 @@ private:
 };
 
 // The kind of the work on a light pink box with rounded corners.
-class KindTag : public QLabel {
+class KindTag : public PlainLabel {
 public:
     KindTag(const QString &text, QWidget *parent)
-        : QLabel(text, parent) {
+        : PlainLabel(text, parent) {
         setObjectName(QStringLiteral("historyKind"));
         setFont(AppTheme::font(11, QFont::DemiBold));
         setLabelColor(this, AppTheme::primary);
@@ -123,7 +123,7 @@ protected:
         painter.setBrush(tint);
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
         painter.end();
-        QLabel::paintEvent(event);
+        PlainLabel::paintEvent(event);
     }
 };
 

@@ -1,12 +1,13 @@
 #include "pages/page_labels.h"
 
 #include "theme/app_theme.h"
+#include "widgets/plain_label.h"
 
 #include <QLabel>
 
 QLabel *makeLabel(const QString &text, int pixelSize, QFont::Weight weight, QRgb color,
                   QWidget *parent) {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlainLabel(text, parent);
     label->setFont(AppTheme::font(pixelSize, weight));
     setLabelColor(label, color);
     return label;

@@ -7,8 +7,9 @@
 class QLabel;
 class QWidget;
 
-// A label in the theme's font at `pixelSize` and `weight`, drawn in `color`. Colours go
-// through the palette, not a style sheet, so that long lists stay cheap to build.
+// A label (plain text, never markup) in the theme's font at `pixelSize` and `weight`, drawn in
+// `color`. Colours go through the palette, not a style sheet, so that long lists stay cheap to
+// build.
 QLabel *makeLabel(const QString &text, int pixelSize, QFont::Weight weight, QRgb color,
                   QWidget *parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include "widgets/empty_view.h"
 #include "widgets/gradient_button.h"
 #include "widgets/navigator.h"
+#include "widgets/plain_label.h"
 #include "widgets/text_area.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ QString colour(QRgb rgb) {
 
 QLabel *makeLabel(const QString &text, int pixelSize, QFont::Weight weight, QRgb rgb,
                   QWidget *parent) {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlainLabel(text, parent);
     label->setFont(AppTheme::font(pixelSize, weight));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour(rgb)));
     return label;

@@ -6,6 +6,7 @@
 #include "theme/icons.h"
 #include "widgets/app_card.h"
 #include "widgets/elided_label.h"
+#include "widgets/plain_label.h"
 #include "widgets/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ public:
         const QString information = informationLine(result);
         if (!information.isEmpty()) {
             column->addSpacing(8);
-            auto *info = new QLabel(information, content);
+            auto *info = new PlainLabel(information, content);
             info->setObjectName(QStringLiteral("transcribeInfo"));
             info->setFont(AppTheme::font(12));
             info->setStyleSheet(QStringLiteral("color: %1;").arg(colour(AppTheme::textGrey)));

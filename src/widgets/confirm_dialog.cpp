@@ -2,13 +2,13 @@
 
 #include "theme/app_theme.h"
 #include "widgets/card_shadow.h"
+#include "widgets/plain_label.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -39,12 +39,12 @@ public:
         auto *column = new QVBoxLayout(m_card);
         column->setContentsMargins(24, 22, 16, 12);
         column->setSpacing(0);
-        auto *titleLabel = new QLabel(title, m_card);
+        auto *titleLabel = new PlainLabel(title, m_card);
         titleLabel->setObjectName(QStringLiteral("confirmDialogTitle"));
         titleLabel->setFont(AppTheme::font(18, QFont::DemiBold));
         column->addWidget(titleLabel);
         column->addSpacing(12);
-        auto *textLabel = new QLabel(text, m_card);
+        auto *textLabel = new PlainLabel(text, m_card);
         textLabel->setObjectName(QStringLiteral("confirmDialogText"));
         textLabel->setFont(AppTheme::font(14));
         textLabel->setWordWrap(true);

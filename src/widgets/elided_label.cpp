@@ -4,9 +4,8 @@
 #include <QTextLayout>
 
 ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
-    : QLabel(text, parent)
+    : PlainLabel(text, parent)
     , m_maxLines(std::max(1, maxLines)) {
-    setTextFormat(Qt::PlainText);
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

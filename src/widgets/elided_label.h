@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QLabel>
+#include "widgets/plain_label.h"
 
 // A plain-text label that wraps to at most `maxLines` lines and ends the last one with an
 // ellipsis when the text does not fit. text() stays the whole text; screen readers read it.
-class ElidedLabel : public QLabel {
+class ElidedLabel : public PlainLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(const QString &text = {}, int maxLines = 1, QWidget *parent = nullptr);

@@ -2,8 +2,8 @@
 
 #include "theme/app_theme.h"
 #include "theme/icons.h"
+#include "widgets/plain_label.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -47,7 +47,7 @@ EmptyView::EmptyView(const QString &icon, const QString &title, const QString &s
     outer->addWidget(new IconTile(icon, this), 0, Qt::AlignHCenter);
     outer->addSpacing(16);
 
-    auto *titleLabel = new QLabel(title, this);
+    auto *titleLabel = new PlainLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("emptyTitle"));
     titleLabel->setFont(AppTheme::font(15, QFont::DemiBold));
     titleLabel->setStyleSheet(
@@ -57,7 +57,7 @@ EmptyView::EmptyView(const QString &icon, const QString &title, const QString &s
 
     if (!subtitle.isEmpty()) {
         outer->addSpacing(6);
-        auto *subtitleLabel = new QLabel(subtitle, this);
+        auto *subtitleLabel = new PlainLabel(subtitle, this);
         subtitleLabel->setObjectName(QStringLiteral("emptySubtitle"));
         subtitleLabel->setFont(AppTheme::font(13));
         subtitleLabel->setStyleSheet(

@@ -3,11 +3,11 @@
 #include "theme/app_theme.h"
 #include "utils/log.h"
 #include "widgets/icon_button.h"
+#include "widgets/plain_label.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -97,7 +97,7 @@ QFrame *makeMessage(const QString &text) {
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 6, 8, 6);
     row->setSpacing(8);
-    auto *label = new QLabel(text, frame);
+    auto *label = new PlainLabel(text, frame);
     label->setObjectName(QStringLiteral("snackBarText"));
     label->setWordWrap(true);
     label->setMinimumHeight(36);
