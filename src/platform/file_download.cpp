@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <type_traits>
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,15 @@
 
 namespace {
 
+// The path in the file system's own form, converted as QFile converts it: text the local
+// encoding cannot hold (half of a surrogate pair) never makes the conversion throw, and the
+// name is the one QFile wrote.
 std::filesystem::path nativePath(const QString &path) {
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
+    const QString native = QDir::toNativeSeparators(path);
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, wchar_t>)
+        return std::filesystem::path(native.toStdWString());
+    else
+        return std::filesystem::path(QFile::encodeName(native).toStdString());
 }
 
 // Names of the temporary files for a target "a.mp4": ".a.mp4.<token>.part", and the lock

@@ -28,6 +28,8 @@ private slots:
     void sendsClientHeaders();
     void neverFromHttpsToHttp();
     void createsMissingDirectories();
+    void anyNameItIsGivenSaves_data();
+    void anyNameItIsGivenSaves();
 
 private:
     QByteArray mediaBytes(const QString &path);
@@ -302,6 +304,33 @@ void TestFileDownload::createsMissingDirectories() {
     QCOMPARE(outcome.failure, QString());
     QCOMPARE(outcome.path, directory + QLatin1Char('/') + fileName);
     QCOMPARE(QFileInfo(outcome.path).size(), 1000);
+}
+
+void TestFileDownload::anyNameItIsGivenSaves_data() {
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("an emoji") << QStringLiteral("作品\U0001F600.mp4");
+    // Half of a surrogate pair cannot be written in the local encoding as it is; the file
+    // still saves, under the name the file system gives it.
+    QTest::newRow("the first half of an emoji") << QStringLiteral("作品") + QChar(0xD83D) + ".mp4";
+    QTest::newRow("the second half of an emoji") << QChar(0xDE00) + QStringLiteral("作品.mp4");
+}
+
+void TestFileDownload::anyNameItIsGivenSaves() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    LinuxAdapter adapter;
+    SaveOutcome outcome;
+    try {
+        outcome = saveOutcome(
+            adapter.saveFile(name, {}, dir.path(), m_sim.mediaUrl("video/j.mp4?size=1000")));
+    } catch (const std::exception &error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(outcome.failure, QString());
+    QCOMPARE(outcome.path, dir.filePath(name));
+    QCOMPARE(QFileInfo(outcome.path).size(), 1000);
+    QCOMPARE(entriesOf(dir.path()).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFileDownload)
