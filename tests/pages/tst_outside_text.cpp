@@ -4,6 +4,7 @@
 #include "pages/page_routes.h"
 #include "widgets/text_area.h"
 
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@ class TestOutsideText : public QObject {
 private slots:
     void shownAsText_data();
     void shownAsText();
+    void markupTitleWithEmojiAtTheLimit();
 };
 
 namespace {
@@ -281,6 +283,56 @@ void TestOutsideText::shownAsText() {
 
     QVERIFY2(!witness.opened(), "a label ran the markup and opened the file it names");
     QVERIFY2(drawnText(label).contains(markup), qPrintable(drawnText(label)));
+}
+
+// A title of markup naming a local file, with an emoji across the 60-unit limit of file names,
+// from the service's answer through the result card and the history to the saved file.
+void TestOutsideText::markupTitleWithEmojiAtTheLimit() {
+    OpenWitness witness;
+    QVERIFY(witness.watching());
+    const QString head = witness.markup() + QStringLiteral("标题");
+    QVERIFY2(head.size() <= 58, qPrintable(head));
+    // The emoji (two code units) starts at unit 59 of the name: the limit falls inside it.
+    const QString filler(59 - head.size(), QLatin1Char('x'));
+    const QString title = head + filler + QStringLiteral("\U0001F600") + QStringLiteral("尾");
+
+    Fixture f;
+    f.sim.service().setWorkTitle(title);
+    f.open();
+    runTool(f, 0, QStringLiteral("开始解析"));
+    QLabel *resultTitle = shownLabel(f.window.get(), QStringLiteral("resultTitle"), title);
+    QVERIFY(resultTitle);
+    (void)f.window->grab();
+    QVERIFY(!witness.opened());
+    QCOMPARE(drawnText(resultTitle), title);
+
+    // A history opened from the mine page loads the list afresh.
+    f.selectTile(5);
+    QVERIFY(pressAndWait(f.shellPage(5), QStringLiteral("解析记录")));
+    QWidget *history = f.navigator().top();
+    QLabel *historyTitle = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (historyTitle = history->findChild<QLabel *>(QStringLiteral("historyTitle"))), waitMs);
+    QTRY_VERIFY(historyTitle->isVisible());
+    (void)f.window->grab();
+    QVERIFY(!witness.opened());
+    QCOMPARE(historyTitle->accessibleName(), title);
+    QCOMPARE(drawnText(historyTitle), historyTitle->text());
+    QVERIFY(pressAndWait(history, QStringLiteral("返回")));
+
+    f.selectTile(0);
+    auto *download =
+        f.shellPage(0)->findChild<QAbstractButton *>(QStringLiteral("playUrlDownload"));
+    QVERIFY(pressAndWait(download));
+    // Each character Windows refuses became "_", and the name ends before the emoji.
+    const QString saved =
+        QString(head).replace(QRegularExpression(QStringLiteral("[<>\":/]")), QStringLiteral("_")) +
+        filler + QStringLiteral(".mp4");
+    QTRY_COMPARE_WITH_TIMEOUT(DesktopHooks::messagesIn(f.window.get()),
+                              QStringList{QStringLiteral("已保存：") + f.downloads.filePath(saved)},
+                              waitMs);
+    QCOMPARE(f.downloaded(), QStringList{saved});
+    QVERIFY(!witness.opened());
 }
 
 QTEST_MAIN(TestOutsideText)

@@ -49,7 +49,8 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    // A short folder name, so that markup naming the file stays short.
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/w-XXXXXX")};
     QString m_path;
     int m_watcher = -1;
     int m_watch = -1;
