@@ -19,6 +19,7 @@ private slots:
     void acceptsOnlyTextsWithADouyinLink_data();
     void acceptsOnlyTextsWithADouyinLink();
     void sameLinkGivesSameWork();
+    void setTitleNamesEveryWork();
     void parseOffersThreePlayLines();
     void historyGrowsWithParsesAndPages_data();
     void historyGrowsWithParsesAndPages();
@@ -153,6 +154,23 @@ void TestSimTools::sameLinkGivesSameWork() {
     const json audio = client.tool(QStringLiteral("audio"), token)["data"];
     QVERIFY(QString::fromStdString(audio["download_url"].get<std::string>())
                 .startsWith(sim.mediaUrl(QStringLiteral("audio/"))));
+}
+
+void TestSimTools::setTitleNamesEveryWork() {
+    SimFixture sim;
+    Client client(sim);
+    const QByteArray token = client.guestToken(QStringLiteral("dev-t"));
+    const QString title = QStringLiteral("<b>标题</b> \U0001F600");
+    sim.service().setWorkTitle(title);
+    for (const QString &tool :
+         {QStringLiteral("parse"), QStringLiteral("audio"), QStringLiteral("transcribe")})
+        JSON_COMPARE(client.tool(tool, token)["data"]["title"], title.toStdString());
+    const json history = client.get(QStringLiteral("/mp.user/history"), token)["data"]["list"];
+    JSON_COMPARE(history[0]["title"], title.toStdString());
+
+    sim.service().setWorkTitle(QString());
+    const std::string own = client.tool(QStringLiteral("parse"), token)["data"]["title"];
+    QVERIFY(!own.empty() && own != title.toStdString());
 }
 
 void TestSimTools::parseOffersThreePlayLines() {
