@@ -28,6 +28,7 @@ private slots:
     void sendsClientHeaders();
     void neverFromHttpsToHttp();
     void createsMissingDirectories();
+    void clientGoneDuringDownloadEndsCancelled();
 
 private:
     QByteArray mediaBytes(const QString &path);
@@ -161,7 +162,8 @@ void TestFileDownload::savesOrLeavesEarlierFile() {
 
     DownloadLimits limits;
     if (receiveLimitMs > 0)
-        limits.receiveTimeout = std::chrono::milliseconds(receiveLimitMs);
+        limits.deadlines.headers = limits.deadlines.silence =
+            std::chrono::milliseconds(receiveLimitMs);
     LinuxAdapter adapter(limits);
     QList<Progress> progress;
     const QString url = path.contains(QLatin1Char(':')) ? path : m_sim.mediaUrl(path);
@@ -223,7 +225,7 @@ void TestFileDownload::answerLateOrNever() {
                              drop ? sim::Fault::dropped() : sim::Fault::delayed(delayMs));
     QTemporaryDir dir;
     DownloadLimits limits;
-    limits.receiveTimeout = std::chrono::milliseconds(receiveLimitMs);
+    limits.deadlines.headers = limits.deadlines.silence = std::chrono::milliseconds(receiveLimitMs);
     LinuxAdapter adapter(limits);
     const SaveOutcome outcome =
         saveOutcome(adapter.saveFile(fileName, {}, dir.path(), m_sim.mediaUrl("video/late.mp4")));
@@ -302,6 +304,32 @@ void TestFileDownload::createsMissingDirectories() {
     QCOMPARE(outcome.failure, QString());
     QCOMPARE(outcome.path, directory + QLatin1Char('/') + fileName);
     QCOMPARE(QFileInfo(outcome.path).size(), 1000);
+}
+
+void TestFileDownload::clientGoneDuringDownloadEndsCancelled() {
+    // Headers and the first kilobyte, then nothing: the download is under way when its client
+    // goes.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(fileName));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    auto client = std::make_unique<DownloadClient>();
+    qint64 received = 0;
+    std::optional<QString> failure;
+    [](DownloadClient &downloads, QUrl url, QFile *into, qint64 *progress,
+       std::optional<QString> *ended) -> QCoro::Task<> {
+        try {
+            co_await downloads.download(url, into,
+                                        [progress](qint64 bytes, qint64) { *progress = bytes; });
+            *ended = QString();
+        } catch (const SaveFailure &error) {
+            *ended = error.message();
+        }
+    }(*client, QUrl(m_sim.mediaUrl("stall/gone.mp4?size=100000")), &file, &received, &failure);
+    QTRY_VERIFY(received > 0);
+
+    client.reset();
+    QTRY_VERIFY(failure.has_value());
+    QCOMPARE(*failure, QStringLiteral("下载已取消"));
 }
 
 QTEST_GUILESS_MAIN(TestFileDownload)
