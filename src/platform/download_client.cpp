@@ -134,8 +134,11 @@ public:
     BodyOutcome finish(HttpFailure failure, const HttpDeadlines &deadlines) {
         if (!m_reply)
             return {BodyEnd::Failed, cancelledText()};
+        // A body fallen silent is asked for again; any other limit ends the download.
         if (!m_failure && failure != HttpFailure::None)
-            m_failure = BodyOutcome{BodyEnd::Stalled, describe(failure, deadlines)};
+            m_failure = BodyOutcome{failure == HttpFailure::SilenceTimeout ? BodyEnd::Stalled
+                                                                           : BodyEnd::Failed,
+                                    describe(failure, deadlines)};
         if (!m_failure)
             drain(true);
         if (!m_failure)

@@ -29,7 +29,7 @@ bool isPlainHttp(const QUrl &url) {
 // waits for happened. A phase's limit starts when the phase begins and starts again with each
 // sign of progress within it: the connect phase until the request has gone out, the headers
 // phase until the status and headers are in, the body phase from then on. The whole limit
-// runs from the first hop to the end of the final answer.
+// runs from the call's start to the end of the final answer.
 class HttpCall::Watch : public QObject {
 public:
     explicit Watch(const HttpDeadlines &deadlines)
