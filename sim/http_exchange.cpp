@@ -3,6 +3,9 @@
 #include "body_stream.h"
 #include "request_log.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 namespace sim {
 
 Exchange::Exchange(QTcpSocket *socket, RecordedRequest request)
@@ -50,10 +53,20 @@ QByteArray Exchange::reason(int status) {
     }
 }
 
+QByteArray Exchange::httpDate(const QDateTime &time) {
+    return QLocale::c().toString(time.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1();
+}
+
 QByteArray Exchange::head(int status, const HeaderList &headers) const {
     QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
-    for (const auto &header : headers)
+    bool dated = false;
+    for (const auto &header : headers) {
         text += header.first + ": " + header.second + "\r\n";
+        dated = dated || header.first.compare("Date", Qt::CaseInsensitive) == 0;
+    }
+    // As every origin server with a clock does.
+    if (!dated)
+        text += "Date: " + httpDate(QDateTime::currentDateTimeUtc()) + "\r\n";
     text += "\r\n";
     return text;
 }
