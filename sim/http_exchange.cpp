@@ -90,7 +90,7 @@ void Exchange::respond(int status, const QByteArray &contentType, const QByteArr
     }
     if (!keepAlive())
         m_socket->disconnectFromHost();
-    RequestLog::printLine(m_request.method, m_request.path, status);
+    RequestLog::printLine(m_request, status);
 }
 
 void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64 length,
@@ -116,7 +116,7 @@ void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64
                        : end == BodyEnd::Abort ? "(aborts)"
                        : end == BodyEnd::Cut   ? "(cut)"
                                                : nullptr;
-    RequestLog::printLine(m_request.method, m_request.path, status, note);
+    RequestLog::printLine(m_request, status, note);
     if (m_request.method == "HEAD") {
         if (!keepAlive() || end == BodyEnd::Close)
             m_socket->disconnectFromHost();
@@ -137,7 +137,7 @@ void Exchange::drop() {
     if (m_answered || !m_socket)
         return;
     m_answered = true;
-    RequestLog::printLine(m_request.method, m_request.path, 0, "(dropped)");
+    RequestLog::printLine(m_request, 0, "(dropped)");
     m_socket->abort();
 }
 
