@@ -15,7 +15,8 @@ class AppShell : public QWidget {
 public:
     explicit AppShell(ProviderScope &scope, QWidget *parent = nullptr);
 
-    // The selected position (0-5); 0 at creation, changed only through the side bar.
+    // The selected position (0-5); 0 at creation, changed by the side bar's tiles and by
+    // showPage().
     int currentIndex() const { return _index; }
     // Page `index`, created first if it does not exist yet (with the pages before it).
     QWidget *page(int index);

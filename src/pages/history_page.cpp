@@ -28,10 +28,6 @@ HistoryPage::HistoryPage(ProviderScope &scope, QWidget *parent)
     _load();
 }
 
-QString HistoryPage::_pad(int n) {
-    return padTwo(n);
-}
-
 QString HistoryPage::_format(const std::optional<QDateTime> &time) {
     return minuteText(time);
 }

@@ -24,10 +24,9 @@ class HistoryPage : public PageScaffold {
 public:
     explicit HistoryPage(ProviderScope &scope, QWidget *parent = nullptr);
 
-    // "2024-03-01 08:05" in local time (the year unpadded, no seconds); empty for no time.
+    // "2024-03-01 08:05" in local time (the year unpadded, the other fields padded to two
+    // digits by padTwo, no seconds); empty for no time.
     static QString _format(const std::optional<QDateTime> &time);
-    // `n` in decimal, with a leading "0" when it has one digit.
-    static QString _pad(int n);
 
 protected:
     void showEvent(QShowEvent *event) override;

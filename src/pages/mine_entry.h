@@ -11,7 +11,6 @@ public:
     MineEntry(const QString &icon, const QString &text, QWidget *parent = nullptr);
 
     void setIconName(const QString &icon);
-    QString iconName() const { return m_icon; }
     QSize sizeHint() const override;
 
 protected:

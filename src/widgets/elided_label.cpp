@@ -11,12 +11,6 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     setSizePolicy(policy);
 }
 
-void ElidedLabel::setMaxLines(int maxLines) {
-    m_maxLines = std::max(1, maxLines);
-    updateGeometry();
-    update();
-}
-
 QStringList ElidedLabel::linesFor(int width) const {
     QStringList lines;
     const QString content = text();

@@ -9,7 +9,6 @@ class ElidedLabel : public PlainLabel {
 public:
     explicit ElidedLabel(const QString &text = {}, int maxLines = 1, QWidget *parent = nullptr);
 
-    void setMaxLines(int maxLines);
     int maxLines() const { return m_maxLines; }
     // The lines as drawn at the current width.
     QStringList shownLines() const;

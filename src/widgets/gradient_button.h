@@ -23,12 +23,10 @@ public:
 
     // The action run on a tap; an empty function disables the button.
     void setOnPressed(std::function<void()> onPressed);
-    bool hasOnPressed() const { return static_cast<bool>(m_onPressed); }
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
     void setButtonHeight(int height);
     void setIconName(const QString &icon);
-    QString iconName() const { return m_icon; }
 
     // The drawn opacity (1, or 0.55 when disabled) and scale (1, or 0.97 while held down);
     // both follow their target over 120 ms.

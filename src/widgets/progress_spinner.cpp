@@ -34,10 +34,6 @@ void ProgressSpinner::setProgress(qreal progress) {
     update();
 }
 
-bool ProgressSpinner::isSpinning() const {
-    return m_turn->state() == QAbstractAnimation::Running;
-}
-
 void ProgressSpinner::setColor(const QColor &color) {
     m_color = color;
     update();

@@ -15,7 +15,6 @@ public:
     // 0..1 draws a fixed arc of that share of the circle; a negative value turns.
     void setProgress(qreal progress);
     qreal progress() const { return m_progress; }
-    bool isSpinning() const;
     void setColor(const QColor &color);
     // A white disc behind the arc, for a spinner that floats over content.
     void setDisc(bool disc);
