@@ -70,7 +70,7 @@ QCoro::Task<ApiResponse> ApiClient::request(QString path, QByteArray method,
                                             std::optional<FormFields> queryParameters, bool auth) {
     QPointer<ApiClient> self(this);
     ApiResponse response = co_await _send(path, auth, data, method, queryParameters);
-    if (!self || !auth || (response.code != -1 && response.code != -2) || !m_reloginHook)
+    if (!self || !auth || !EnvelopeCode::rejectsToken(response.code) || !m_reloginHook)
         co_return response;
     const bool renewed = co_await _refreshToken();
     if (!self || !renewed)

@@ -90,18 +90,21 @@ public:
         -> QCoro::Task<std::invoke_result_t<Parser, const JsonValue &>> {
         const ApiResponse response = co_await request(std::move(path), std::move(method),
                                                       std::move(data), std::nullopt, true);
-        if (response.code != 1)
+        if (!response.isSuccess())
             throw ApiException::fromResponse(response, QStringLiteral("请求失败"));
         co_return parser(response.data);
     }
 
-    QCoro::Task<ApiResponse> _send(QString path, bool auth, std::optional<FormFields> data,
-                                   QByteArray method, std::optional<FormFields> queryParameters);
-    QCoro::Task<bool> _refreshToken();
-    static QString _describeTransportError(const TransportFailure &failure);
-
 private:
     friend class TestApiClient; // counts the requests that wait for the re-login in flight
+
+    // One exchange: the request as built from the arguments, its answer as an envelope.
+    QCoro::Task<ApiResponse> _send(QString path, bool auth, std::optional<FormFields> data,
+                                   QByteArray method, std::optional<FormFields> queryParameters);
+    // The re-login through the hook, shared by every request rejected while it runs; true
+    // when it yielded a token.
+    QCoro::Task<bool> _refreshToken();
+    static QString _describeTransportError(const TransportFailure &failure);
 
     QUrl m_baseUrl;
     Limits m_limits;

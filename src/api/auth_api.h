@@ -39,7 +39,12 @@ public:
     // Asks for a registration SMS code; yields the service's message (may be empty).
     static QCoro::Task<QString> sendRegisterCode(QString mobile);
 
-    // Code 1 with a token: store it (when the gate lets it) and yield the result; otherwise
+private:
+    // One sign-in or registration: the fields, then the platform field, sent without the
+    // token; its answer resolved.
+    static QCoro::Task<LoginResult> _signInAt(QString path, FormFields fields, QString failText,
+                                              TokenGate mayStore);
+    // Success with a token: store it (when the gate lets it) and yield the result; otherwise
     // the failure.
     static QCoro::Task<LoginResult> _resolve(ApiResponse response, QString failText,
                                              TokenGate mayStore = {});

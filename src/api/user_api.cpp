@@ -14,7 +14,7 @@ QCoro::Task<QList<HistoryItem>> UserApi::history() {
     query.append({QStringLiteral("limit"), QStringLiteral("50")});
     const ApiResponse response = co_await ApiClient::instance().request(
         QStringLiteral("/mp.user/history"), QByteArray("GET"), std::nullopt, query);
-    if (response.code != 1)
+    if (!response.isSuccess())
         throw ApiException::fromResponse(response, QStringLiteral("获取记录失败"));
     const JsonMap data = asMap(response.data);
     const JsonValue &list = valueAt(data, "list");

@@ -21,7 +21,7 @@ void ToolPageStatus::fail(std::exception_ptr failure, const QString &genericText
         _error = genericText;
     } catch (const ApiException &e) {
         _error = e.message;
-        _needsRecharge = e.code == 2;
+        _needsRecharge = e.code == EnvelopeCode::pointsShort;
     } catch (...) {
         _error = genericText;
     }
