@@ -1,8 +1,11 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <optional>
 
+#include <QObject>
+#include <QPointer>
 #include <qcoro/qcorotask.h>
 
 // The published state of a state holder: loading, data or error. Loading and error keep
@@ -76,3 +79,38 @@ QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
     }
     co_return outcome;
 }
+
+// The published state of one state holder: the holder tells its watchers through `changed`
+// (its own signal) whenever the state is replaced.
+template<typename T>
+class Published {
+public:
+    explicit Published(std::function<void()> changed)
+        : m_changed(std::move(changed)) {}
+
+    const AsyncValue<T> &state() const { return m_state; }
+
+    void publish(AsyncValue<T> next) {
+        m_state = std::move(next);
+        m_changed();
+    }
+    void publishLoading() { publish(m_state.toLoading()); }
+    void publishData(std::optional<T> value) { publish(AsyncValue<T>::data(std::move(value))); }
+    void publishError(std::exception_ptr error) { publish(m_state.toError(std::move(error))); }
+
+    // One computation of the holder: publishes loading, runs `work` and publishes how it
+    // ended (data, or the error keeping the last value). Nothing is published after `owner`
+    // (the holder this state belongs to) has gone, nor an outcome that `dropped` refuses.
+    QCoro::Task<> load(QObject *owner, std::function<QCoro::Task<T>()> work,
+                       bool (*dropped)(const std::exception_ptr &) = nullptr) {
+        QPointer<QObject> alive(owner);
+        publishLoading();
+        const Outcome<T> outcome = co_await capture(work());
+        if (alive && !(dropped && dropped(outcome.error)))
+            publish(outcome.applyTo(m_state));
+    }
+
+private:
+    std::function<void()> m_changed;
+    AsyncValue<T> m_state;
+};

@@ -12,7 +12,7 @@
 namespace {
 
 bool isTokenRejection(const ApiException &e) {
-    return e.code == -1 || e.code == -2;
+    return EnvelopeCode::rejectsToken(e.code);
 }
 
 // What an operation raises when its controller went away while it waited.
@@ -70,10 +70,8 @@ void AuthController::invalidate() {
 QCoro::Task<> AuthController::build() {
     QPointer<AuthController> self(this);
     ApiClient::instance().setReloginHook([self] { return reloginThrough(self); });
-    publish(m_state.toLoading());
-    const Outcome<UserProfile> outcome = co_await capture(startUp());
-    if (self && !isOvertaken(outcome.error))
-        publish(outcome.applyTo(m_state));
+    return m_published.load(
+        this, [this] { return startUp(); }, &isOvertaken);
 }
 
 QCoro::Task<UserProfile> AuthController::startUp() {
@@ -128,7 +126,7 @@ QCoro::Task<QString> AuthController::signInAgain() {
         checkStillCurrent(session); // a refusal after a sign-out returns nothing to guest
         if (result) {
             if (self)
-                publish(AsyncValue<UserProfile>::data(result->profile));
+                m_published.publishData(result->profile);
             co_return result->token;
         }
         if (!self)
@@ -139,16 +137,12 @@ QCoro::Task<QString> AuthController::signInAgain() {
         co_await AuthApi::login(co_await DeviceCode::get(), landsIn(session));
     checkStillCurrent(session);
     if (self)
-        publish(AsyncValue<UserProfile>::data(result.profile));
+        m_published.publishData(result.profile);
     co_return result.token;
 }
 
 QCoro::Task<> AuthController::refresh() {
-    QPointer<AuthController> self(this);
-    publish(m_state.toLoading());
-    const Outcome<UserProfile> outcome = co_await capture(UserApi::info());
-    if (self)
-        publish(outcome.applyTo(m_state));
+    return m_published.load(this, &UserApi::info);
 }
 
 QCoro::Task<UserProfile> AuthController::login(SessionGeneration session) {
@@ -159,12 +153,9 @@ QCoro::Task<UserProfile> AuthController::login(SessionGeneration session) {
 }
 
 QCoro::Task<> AuthController::loginAsGuest() {
-    QPointer<AuthController> self(this);
     const SessionGeneration session = SessionGeneration::current();
-    publish(m_state.toLoading());
-    const Outcome<UserProfile> outcome = co_await capture(login(session));
-    if (self && !isOvertaken(outcome.error))
-        publish(outcome.applyTo(m_state));
+    return m_published.load(
+        this, [session] { return login(session); }, &isOvertaken);
 }
 
 QCoro::Task<std::optional<UserProfile>>
@@ -179,11 +170,6 @@ AuthController::loginWithCredentials(SessionGeneration session) {
     co_return result.profile;
 }
 
-void AuthController::publish(AsyncValue<UserProfile> next) {
-    m_state = std::move(next);
-    emit changed();
-}
-
 // ---- AccountController ----
 
 AccountController::AccountController(ProviderScope &scope, QObject *parent)
@@ -196,7 +182,7 @@ void AccountController::invalidate() {
 
 QCoro::Task<> AccountController::build() {
     QPointer<AccountController> self(this);
-    publish(m_state.toLoading());
+    m_published.publishLoading();
     std::optional<QString> account;
     std::exception_ptr failure;
     try {
@@ -204,8 +190,12 @@ QCoro::Task<> AccountController::build() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self)
-        publish(failure ? m_state.toError(failure) : AsyncValue<QString>::data(account));
+    if (!self)
+        co_return;
+    if (failure)
+        m_published.publishError(failure);
+    else
+        m_published.publishData(account);
 }
 
 QCoro::Task<> AccountController::signIn(QString account, QString password) {
@@ -229,7 +219,7 @@ QCoro::Task<> AccountController::signUp(QString mobile, QString password, QStrin
 
 QCoro::Task<> AccountController::_submit(QString account, QString password, SignInAction action) {
     QPointer<AccountController> self(this);
-    const std::optional<QString> previous = m_state.value();
+    const std::optional<QString> previous = m_published.state().value();
     // Overtakes every sign-in still out (a slow re-login with the previous account's password,
     // the start-up's); and once this one's token lands, every one begun while it waited.
     const SessionGeneration session = SessionGeneration::begin();
@@ -239,7 +229,7 @@ QCoro::Task<> AccountController::_submit(QString account, QString password, Sign
         SessionGeneration::begin();
         return true;
     };
-    publish(m_state.toLoading());
+    m_published.publishLoading();
     std::exception_ptr failure;
     try {
         co_await action(landsFirst);
@@ -252,17 +242,17 @@ QCoro::Task<> AccountController::_submit(QString account, QString password, Sign
         std::rethrow_exception(failure ? failure : std::make_exception_ptr(cancelled()));
     if (failure) {
         if (!isOvertaken(failure))
-            publish(AsyncValue<QString>::data(previous));
+            m_published.publishData(previous);
         std::rethrow_exception(failure);
     }
-    publish(AsyncValue<QString>::data(account));
+    m_published.publishData(account);
     co_await m_scope.auth().refresh();
 }
 
 QCoro::Task<> AccountController::signOut() {
     QPointer<AccountController> self(this);
     SessionGeneration::begin(); // a sign-in still out lands nothing now
-    publish(m_state.toLoading());
+    m_published.publishLoading();
     std::exception_ptr failure;
     try {
         co_await AccountStore::clear();
@@ -274,10 +264,10 @@ QCoro::Task<> AccountController::signOut() {
     if (!self)
         std::rethrow_exception(failure ? failure : std::make_exception_ptr(cancelled()));
     if (failure) {
-        publish(m_state.toError(failure));
+        m_published.publishError(failure);
         std::rethrow_exception(failure);
     }
-    publish(AsyncValue<QString>::data(std::nullopt));
+    m_published.publishData(std::nullopt);
     co_await m_scope.auth().loginAsGuest();
 }
 
@@ -287,11 +277,6 @@ QCoro::Task<SessionGeneration> AccountController::toGuest() {
     co_await AccountStore::clear();
     co_await CredentialStore::clear();
     if (self)
-        publish(AsyncValue<QString>::data(std::nullopt));
+        m_published.publishData(std::nullopt);
     co_return guest;
-}
-
-void AccountController::publish(AsyncValue<QString> next) {
-    m_state = std::move(next);
-    emit changed();
 }

@@ -22,7 +22,7 @@ class AuthController : public QObject {
 public:
     AuthController(ProviderScope &scope, QObject *parent = nullptr);
 
-    const AsyncValue<UserProfile> &state() const { return m_state; }
+    const AsyncValue<UserProfile> &state() const { return m_published.state(); }
     // Runs the start-up sign-in again (the last profile stays readable meanwhile).
     void invalidate();
 
@@ -52,10 +52,11 @@ signals:
 private:
     QCoro::Task<UserProfile> startUp();
     QCoro::Task<QString> signInAgain();
-    void publish(AsyncValue<UserProfile> next);
 
     ProviderScope &m_scope;
-    AsyncValue<UserProfile> m_state;
+    Published<UserProfile> m_published{[this] {
+        emit changed();
+    }};
 };
 
 // accountProvider: the name of the saved account, or nothing for a guest. Performs the
@@ -65,7 +66,7 @@ class AccountController : public QObject {
 public:
     AccountController(ProviderScope &scope, QObject *parent = nullptr);
 
-    const AsyncValue<QString> &state() const { return m_state; }
+    const AsyncValue<QString> &state() const { return m_published.state(); }
     void invalidate();
 
     QCoro::Task<> build();
@@ -87,8 +88,9 @@ signals:
 private:
     using SignInAction = std::function<QCoro::Task<LoginResult>(TokenGate)>;
     QCoro::Task<> _submit(QString account, QString password, SignInAction action);
-    void publish(AsyncValue<QString> next);
 
     ProviderScope &m_scope;
-    AsyncValue<QString> m_state;
+    Published<QString> m_published{[this] {
+        emit changed();
+    }};
 };

@@ -2,8 +2,6 @@
 
 #include "api/user_api.h"
 
-#include <QPointer>
-
 PointsConfigProvider::PointsConfigProvider(QObject *parent)
     : QObject(parent) {}
 
@@ -12,14 +10,5 @@ void PointsConfigProvider::invalidate() {
 }
 
 QCoro::Task<> PointsConfigProvider::build() {
-    QPointer<PointsConfigProvider> self(this);
-    publish(m_state.toLoading());
-    const Outcome<PointsConfig> outcome = co_await capture(UserApi::pointsConfig());
-    if (self)
-        publish(outcome.applyTo(m_state));
-}
-
-void PointsConfigProvider::publish(AsyncValue<PointsConfig> next) {
-    m_state = std::move(next);
-    emit changed();
+    return m_published.load(this, &UserApi::pointsConfig);
 }

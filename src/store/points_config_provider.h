@@ -12,7 +12,7 @@ class PointsConfigProvider : public QObject {
 public:
     explicit PointsConfigProvider(QObject *parent = nullptr);
 
-    const AsyncValue<PointsConfig> &state() const { return m_state; }
+    const AsyncValue<PointsConfig> &state() const { return m_published.state(); }
     // Fetches again; the last price list stays readable meanwhile.
     void invalidate();
     QCoro::Task<> build();
@@ -21,7 +21,7 @@ signals:
     void changed();
 
 private:
-    void publish(AsyncValue<PointsConfig> next);
-
-    AsyncValue<PointsConfig> m_state;
+    Published<PointsConfig> m_published{[this] {
+        emit changed();
+    }};
 };
