@@ -1,6 +1,7 @@
 #include "pages/audio_page.h"
 
 #include "api/douyin_api.h"
+#include "pages/page_labels.h"
 #include "theme/app_theme.h"
 #include "utils/file_saver.h"
 #include "widgets/app_card.h"
@@ -63,8 +64,7 @@ public:
             result.title.isEmpty() ? QStringLiteral("音频") : result.title, 2, content);
         title->setObjectName(QStringLiteral("audioTitle"));
         title->setFont(AppTheme::font(15, QFont::DemiBold));
-        title->setStyleSheet(
-            QStringLiteral("color: %1;").arg(QColor::fromRgba(AppTheme::textDark).name()));
+        setLabelColor(title, AppTheme::textDark);
         row->addWidget(title, 1, Qt::AlignVCenter);
         column->addLayout(row);
         column->addSpacing(16);
@@ -104,16 +104,17 @@ QWidget *AudioPage::buildResult() {
     return new AudioResultCard(*m_state.result(), [this] { _download(); });
 }
 
+QString AudioPage::fileNameFor(const AudioResult &result) {
+    const QString ext = extensionOf(result.downloadUrl);
+    return sanitizeFileName(result.title, ext.isEmpty() ? QStringLiteral(".mp3") : ext);
+}
+
 QCoro::Task<> AudioPage::_download() {
     if (!m_state.result())
         co_return;
     const AudioResult result = *m_state.result();
-    // Any extension of the address is kept (lower-cased); ".mp3" when it has none.
-    const QString ext = extensionOf(result.downloadUrl);
-    const QString fileName =
-        sanitizeFileName(result.title, ext.isEmpty() ? QStringLiteral(".mp3") : ext);
     try {
-        co_await saveFileWithDialog(this, fileName, result.downloadUrl);
+        co_await saveFileWithDialog(this, fileNameFor(result), result.downloadUrl);
     } catch (...) {
         // A directory chooser that failed counts as a cancelled one.
     }

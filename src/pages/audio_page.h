@@ -10,6 +10,10 @@ class AudioPage : public ToolPage {
 public:
     explicit AudioPage(ProviderScope &scope, QWidget *parent = nullptr);
 
+    // The file name the save offers for `result`: its title made safe, with the address's own
+    // extension (lower-cased) or ".mp3" when it has none.
+    static QString fileNameFor(const AudioResult &result);
+
 protected:
     void onAction() override { _extract(); }
     QWidget *buildResult() override;

@@ -3,8 +3,8 @@
 #include "pages/history_page.h"
 #include "pages/page_labels.h"
 #include "theme/app_theme.h"
-#include "theme/icons.h"
 #include "widgets/card_shadow.h"
+#include "widgets/icon_box.h"
 #include "widgets/network_image.h"
 #include "widgets/plain_label.h"
 
@@ -18,7 +18,6 @@ namespace {
 constexpr int inset = 12;
 constexpr int coverSize = 66;
 constexpr qreal coverRadius = 10;
-constexpr QRgb pinkTint = AppTheme::fieldFill;
 
 const CardShadow &tileShadow() {
     static const CardShadow shadow{QColor(31, 33, 50, 20), 6, QPointF(0, 3), AppTheme::cardRadius};
@@ -26,30 +25,14 @@ const CardShadow &tileShadow() {
 }
 
 // The light pink box that stands for a missing cover, with an image glyph when `icon`.
-class CoverBox : public QWidget {
-public:
-    CoverBox(bool icon, QWidget *parent)
-        : QWidget(parent)
-        , m_icon(icon) {
-        setObjectName(icon ? QStringLiteral("historyNoCover") : QStringLiteral("historyCoverBox"));
-        setFixedSize(coverSize, coverSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(pinkTint));
-        painter.drawRoundedRect(QRectF(rect()), coverRadius, coverRadius);
-        if (m_icon)
-            Icons::paint(painter, QRectF(rect()), QStringLiteral("image"), 26,
-                         QColor::fromRgba(AppTheme::secondary));
-    }
-
-private:
-    bool m_icon;
-};
+QWidget *makeCoverBox(bool icon, QWidget *parent) {
+    auto *box = new IconBox(icon ? QStringLiteral("image") : QString(), 26, parent);
+    box->setObjectName(icon ? QStringLiteral("historyNoCover") : QStringLiteral("historyCoverBox"));
+    box->setFixedSize(coverSize, coverSize);
+    box->setCornerRadius(coverRadius);
+    box->setIconColor(QColor::fromRgba(AppTheme::secondary));
+    return box;
+}
 
 // The title in at most two lines; what does not fit ends in an ellipsis.
 class TitleLabel : public PlainLabel {
@@ -129,12 +112,12 @@ protected:
 
 QWidget *makeCover(const HistoryItem &item, QWidget *parent) {
     if (item.coverUrl.isEmpty())
-        return new CoverBox(true, parent);
+        return makeCoverBox(true, parent);
     auto *cover = new NetworkImage(parent);
     cover->setObjectName(QStringLiteral("historyCover"));
     cover->setFixedSize(coverSize, coverSize);
     cover->setRadius(coverRadius);
-    cover->setFallback(new CoverBox(false, nullptr));
+    cover->setFallback(makeCoverBox(false, nullptr));
     cover->setUrl(item.coverUrl);
     return cover;
 }

@@ -30,18 +30,19 @@
 namespace {
 
 constexpr int columnWidth = 420;
-constexpr int countdownSeconds = 60;
 
 } // namespace
 
 LoginPage::LoginPage(ProviderScope &scope, LoginMode initialMode, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , _mode(initialMode) {
+    , m_state(new LoginFormState(
+          initialMode, [this] { return _isShown(); }, this)) {
     setObjectName(QStringLiteral("loginPage"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    connect(&_countdownTimer, &QTimer::timeout, this, &LoginPage::_tick);
+    m_state->setObjectName(QStringLiteral("loginFormState"));
+    connect(m_state, &LoginFormState::changed, this, &LoginPage::_redraw);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -92,8 +93,10 @@ void LoginPage::showEvent(QShowEvent *event) {
 ModeTab *LoginPage::_tab(const QString &label, LoginMode mode) {
     auto *tab = new ModeTab(label);
     connect(tab, &ModeTab::clicked, this, [this, mode] {
-        if (!_busy)
-            _switchMode(mode);
+        if (m_state->switchMode(mode)) {
+            m_confirm->edit()->clear();
+            _clearFieldMessages();
+        }
     });
     return tab;
 }
@@ -109,8 +112,8 @@ QWidget *LoginPage::_modeTabs() {
 LoginTypeChip *LoginPage::_loginTypeChip(const QString &icon, const QString &label, bool sms) {
     auto *chip = new LoginTypeChip(icon, label);
     connect(chip, &LoginTypeChip::clicked, this, [this, sms] {
-        if (!_busy)
-            _switchLoginType(sms);
+        if (m_state->switchLoginType(sms))
+            _clearFieldMessages();
     });
     return chip;
 }
@@ -191,10 +194,7 @@ void LoginPage::_buildFields(QVBoxLayout *column) {
     m_togglePassword = makeIconButton(QStringLiteral("visibility_off"), QStringLiteral("显示密码"),
                                       20, QColor::fromRgba(AppTheme::textGrey));
     m_togglePassword->setObjectName(QStringLiteral("passwordToggle"));
-    connect(m_togglePassword, &QToolButton::clicked, this, [this] {
-        _obscurePassword = !_obscurePassword;
-        _redraw();
-    });
+    connect(m_togglePassword, &QToolButton::clicked, m_state, &LoginFormState::togglePassword);
     m_password->setTrailing(m_togglePassword);
 
     for (LoginField *field : {m_account, m_mobile, m_code, m_password, m_confirm}) {
@@ -221,23 +221,21 @@ void LoginPage::_clearFieldMessages() {
         field->setMessage(QString());
 }
 
-void LoginPage::_switchMode(LoginMode mode) {
-    if (mode == _mode)
-        return;
-    _mode = mode;
-    _error.reset();
-    m_confirm->edit()->clear();
-    _clearFieldMessages();
-    _redraw();
-}
-
-void LoginPage::_switchLoginType(bool sms) {
-    if (sms == _smsLogin)
-        return;
-    _smsLogin = sms;
-    _error.reset();
-    _clearFieldMessages();
-    _redraw();
+LoginField *LoginPage::_field(LoginFormState::Field field) const {
+    using Field = LoginFormState::Field;
+    switch (field) {
+    case Field::Account:
+        return m_account;
+    case Field::Mobile:
+        return m_mobile;
+    case Field::Code:
+        return m_code;
+    case Field::Password:
+        return m_password;
+    case Field::Confirm:
+        break;
+    }
+    return m_confirm;
 }
 
 bool LoginPage::_validate() {
@@ -259,7 +257,7 @@ bool LoginPage::_validate() {
 }
 
 void LoginPage::_enterPressed(LoginField *field) {
-    const bool register_ = _isRegister();
+    const bool register_ = m_state->isRegister();
     if (field == m_account)
         m_password->edit()->setFocus(Qt::TabFocusReason);
     else if (field == m_mobile)
@@ -273,23 +271,14 @@ void LoginPage::_enterPressed(LoginField *field) {
 }
 
 QCoro::Task<> LoginPage::_sendCode() {
-    if (_sendingCode || _countdown > 0 || _busy)
+    const std::optional<QString> mobile = m_state->beginSendCode(m_mobile->text());
+    if (!mobile)
         co_return;
-    const QString mobile = m_mobile->text().trimmed();
-    if (!login_rules::isMobile(mobile)) {
-        _error = QStringLiteral("请输入正确的手机号");
-        _redraw();
-        co_return;
-    }
     QPointer<LoginPage> self(this);
-    _sendingCode = true;
-    _error.reset();
-    _redraw();
-
     QString message;
     std::optional<QString> failure;
     try {
-        message = co_await AuthApi::sendRegisterCode(mobile);
+        message = co_await AuthApi::sendRegisterCode(*mobile);
     } catch (const ApiException &e) {
         failure = e.message;
     } catch (...) {
@@ -297,113 +286,82 @@ QCoro::Task<> LoginPage::_sendCode() {
     }
     if (!self || !_isShown())
         co_return;
-    _sendingCode = false;
-    if (failure) {
-        _error = failure;
-        _redraw();
-        co_return;
-    }
-    _startCountdown();
-    if (!message.isEmpty())
+    m_state->endSendCode(failure);
+    if (!failure && !message.isEmpty())
         showSnackBar(this, message);
 }
 
-void LoginPage::_startCountdown() {
-    _countdownTimer.stop();
-    _countdown = countdownSeconds;
-    _redraw();
-    _countdownTimer.setInterval(m_tickInterval);
-    _countdownTimer.start();
-}
-
-void LoginPage::_tick() {
-    if (!_isShown()) {
-        _countdownTimer.stop();
-        return;
-    }
-    if (--_countdown <= 0) {
-        _countdown = 0;
-        _countdownTimer.stop();
-    }
-    _redraw();
-}
-
 QCoro::Task<> LoginPage::_submit() {
-    if (_busy || !_validate())
+    if (m_state->busy() || !_validate())
         co_return;
     if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();
     QPointer<LoginPage> self(this);
-    _busy = true;
-    _error.reset();
-    _redraw();
+    m_state->beginSubmit();
 
-    const bool registering = _isRegister();
     AccountController &account = m_scope.account();
     std::optional<QString> failure;
+    bool failed = false;
     try {
-        if (registering)
+        if (m_state->isRegister())
             co_await account.signUp(m_mobile->text().trimmed(), m_password->text(),
                                     m_code->text().trimmed());
-        else if (_smsLogin)
+        else if (m_state->smsLogin())
             co_await account.signInBySms(m_mobile->text().trimmed(), m_code->text().trimmed());
         else
             co_await account.signIn(m_account->text().trimmed(), m_password->text());
     } catch (const ApiException &e) {
+        failed = true;
         failure = e.message;
     } catch (...) {
-        failure = registering ? QStringLiteral("注册失败，请稍后重试")
-                              : QStringLiteral("登录失败，请稍后重试");
+        failed = true;
     }
     if (!self || !_isShown())
         co_return;
-    if (!failure) {
+    if (!failed) {
         _close(true);
         co_return;
     }
-    _busy = false;
-    _error = failure;
-    _redraw();
+    m_state->failSubmit(failure);
 }
 
 void LoginPage::_redraw() {
-    const bool registering = _isRegister();
-    const bool sms = !registering && _smsLogin;
+    const LoginFormState &state = *m_state;
+    const bool registering = state.isRegister();
+    const bool busy = state.busy();
     m_loginTab->setSelected(!registering);
     m_registerTab->setSelected(registering);
     m_typeChips->setVisible(!registering);
-    m_smsChip->setSelected(_smsLogin);
-    m_passwordChip->setSelected(!_smsLogin);
+    m_smsChip->setSelected(state.smsLogin());
+    m_passwordChip->setSelected(!state.smsLogin());
     for (QWidget *control : std::initializer_list<QWidget *>{m_loginTab, m_registerTab, m_smsChip,
                                                              m_passwordChip, m_guest})
-        control->setEnabled(!_busy);
+        control->setEnabled(!busy);
 
-    m_account->setVisible(!registering && !sms);
-    m_mobile->setVisible(registering || sms);
-    m_code->setVisible(registering || sms);
-    m_password->setVisible(registering || !sms);
-    m_confirm->setVisible(registering);
+    using Field = LoginFormState::Field;
+    for (Field field :
+         {Field::Account, Field::Mobile, Field::Code, Field::Password, Field::Confirm})
+        _field(field)->setVisible(state.shows(field));
     for (LoginField *field : {m_account, m_mobile, m_code, m_password, m_confirm})
-        field->edit()->setEnabled(!_busy);
+        field->edit()->setEnabled(!busy);
 
-    m_password->edit()->setEchoMode(_obscurePassword ? QLineEdit::Password : QLineEdit::Normal);
-    const QString toggleText =
-        _obscurePassword ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码");
-    m_togglePassword->setIcon(Icons::icon(_obscurePassword ? QStringLiteral("visibility_off")
-                                                           : QStringLiteral("visibility"),
-                                          20, QColor::fromRgba(AppTheme::textGrey)));
+    const bool obscure = state.obscurePassword();
+    m_password->edit()->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
+    const QString toggleText = obscure ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码");
+    m_togglePassword->setIcon(
+        Icons::icon(obscure ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), 20,
+                    QColor::fromRgba(AppTheme::textGrey)));
     m_togglePassword->setToolTip(toggleText);
     m_togglePassword->setAccessibleName(toggleText);
-    m_togglePassword->setEnabled(!_busy);
+    m_togglePassword->setEnabled(!busy);
 
-    m_sendCode->setText(_countdown > 0 ? QString::number(_countdown) + QStringLiteral(" s")
-                                       : QStringLiteral("获取验证码"));
-    m_sendCode->setEnabled(!_sendingCode && _countdown == 0 && !_busy);
+    m_sendCode->setText(state.sendCodeText());
+    m_sendCode->setEnabled(state.canSendCode());
 
-    m_errorLine->setText(_error.value_or(QString()));
-    m_errorLine->setVisible(_error.has_value());
+    m_errorLine->setText(state.error().value_or(QString()));
+    m_errorLine->setVisible(state.error().has_value());
 
     m_submit->setText(registering ? QStringLiteral("注册并登录") : QStringLiteral("登录"));
     m_submit->setIconName(registering ? QStringLiteral("person_add") : QStringLiteral("login"));
-    m_submit->setLoading(_busy);
+    m_submit->setLoading(busy);
 }

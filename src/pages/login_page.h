@@ -1,9 +1,7 @@
 #pragma once
 
-#include <chrono>
-#include <optional>
+#include "pages/login_form_state.h"
 
-#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -18,16 +16,12 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
-// The mode the login page shows: sign in to an existing account, or create one and sign in
-// with it.
-enum class LoginMode { Login, Register };
-
 // Where a guest signs in (account and password, or mobile number and SMS code) or
-// registers. The page owns only the form: which fields show, their validation, the SMS code
-// request with its 60-second countdown, the busy state and the error line; signing in is
-// AccountController's work. It is pushed over the shell and pops itself with true after a
-// sign-in or registration, with false for "暂不登录，继续以游客身份使用", and without a
-// result for "返回".
+// registers. The page owns only the form: it builds the fields, validates them and draws its
+// LoginFormState (which fields show, the SMS code request with its 60-second countdown, the
+// busy state and the error line); signing in is AccountController's work. It is pushed over the
+// shell and pops itself with true after a sign-in or registration, with false for
+// "暂不登录，继续以游客身份使用", and without a result for "返回".
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +32,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    friend class TestLoginPage;
-
     QWidget *_modeTabs();
     ModeTab *_tab(const QString &label, LoginMode mode);
     QWidget *_loginTypeTabs();
@@ -47,12 +39,7 @@ private:
     QWidget *_form();
     void _buildFields(QVBoxLayout *column);
 
-    bool _isRegister() const { return _mode == LoginMode::Register; }
-    void _switchMode(LoginMode mode);
-    void _switchLoginType(bool sms);
     QCoro::Task<> _sendCode();
-    void _startCountdown();
-    void _tick();
     QCoro::Task<> _submit();
     // Runs the validators of the shown fields and shows their messages; true when all pass.
     bool _validate();
@@ -61,21 +48,12 @@ private:
     bool _isShown() const;
     void _close(const QVariant &result);
     void _clearFieldMessages();
+    LoginField *_field(LoginFormState::Field field) const;
     void _redraw();
 
     ProviderScope &m_scope;
-
-    // The page's state.
-    LoginMode _mode;
-    bool _smsLogin = false;
-    bool _busy = false;
-    bool _obscurePassword = true;
-    std::optional<QString> _error;
-    QTimer _countdownTimer; // stops when the page goes
-    int _countdown = 0;
-    bool _sendingCode = false;
-    // The countdown's tick; only tests shorten it.
-    std::chrono::milliseconds m_tickInterval{1000};
+    // The page's state; its countdown goes with the page.
+    LoginFormState *m_state = nullptr;
 
     QPushButton *m_back = nullptr;
     ModeTab *m_loginTab = nullptr;

@@ -2,8 +2,8 @@
 
 #include "pages/page_labels.h"
 #include "theme/app_theme.h"
-#include "theme/icons.h"
 #include "widgets/card_shadow.h"
+#include "widgets/icon_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,37 +18,16 @@ const CardShadow &balanceShadow() {
     return shadow;
 }
 
-// An icon drawn on a fixed square, optionally on a rounded background.
-class IconBox : public QWidget {
-public:
-    IconBox(const QString &icon, int box, int iconSize, QColor color, QColor background,
-            QWidget *parent)
-        : QWidget(parent)
-        , m_icon(icon)
-        , m_iconSize(iconSize)
-        , m_color(color)
-        , m_background(background) {
-        setFixedSize(box, box);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (m_background.alpha() > 0) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(m_background);
-            painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        }
-        Icons::paint(painter, QRectF(rect()), m_icon, m_iconSize, m_color);
-    }
-
-private:
-    QString m_icon;
-    int m_iconSize;
-    QColor m_color;
-    QColor m_background;
-};
+// An icon drawn on a fixed square of side `box`, on a rounded background of `fill`.
+QWidget *makeIcon(const QString &icon, int box, int iconSize, QColor color, QColor fill,
+                  QWidget *parent) {
+    auto *widget = new IconBox(icon, iconSize, parent);
+    widget->setFixedSize(box, box);
+    widget->setCornerRadius(8);
+    widget->setIconColor(color);
+    widget->setFill(fill);
+    return widget;
+}
 
 } // namespace
 
@@ -61,7 +40,7 @@ BalanceCard::BalanceCard(QWidget *parent)
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(
-        new IconBox(QStringLiteral("military_tech"), 26, 24, Qt::white, Qt::transparent, this));
+        makeIcon(QStringLiteral("military_tech"), 26, 24, Qt::white, Qt::transparent, this));
     auto *title = makeLabel(QStringLiteral("积分余额"), 18, QFont::Bold, 0xFFFFFFFF, this);
     title->setObjectName(QStringLiteral("balanceTitle"));
     titleRow->addWidget(title);
@@ -98,7 +77,7 @@ QWidget *makeBenefitRow(const QString &icon, const QString &text, QWidget *paren
     layout->setSpacing(12);
     QColor pale = QColor::fromRgba(AppTheme::primary);
     pale.setAlphaF(0.10f);
-    layout->addWidget(new IconBox(icon, 30, 18, QColor::fromRgba(AppTheme::primary), pale, row));
+    layout->addWidget(makeIcon(icon, 30, 18, QColor::fromRgba(AppTheme::primary), pale, row));
     auto *label = makeLabel(text, 14, QFont::Normal, AppTheme::textDark, row);
     label->setObjectName(QStringLiteral("benefitText"));
     label->setWordWrap(true);

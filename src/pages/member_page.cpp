@@ -131,8 +131,8 @@ QString MemberPage::_balanceText() const {
     if (!profile)
         return QStringLiteral("正在获取账户信息…");
     // A negative balance means use without limit, as the mine page says too.
-    if (profile->remainCount < 0)
-        return QStringLiteral("解析不限次");
+    if (profile->hasUnlimitedUse())
+        return unlimitedBalanceText();
     return QString::number(profile->remainCount) + QStringLiteral(" 积分");
 }
 

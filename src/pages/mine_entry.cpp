@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 #include "widgets/focus_ring.h"
+#include "widgets/icon_box.h"
 
 #include <QPainter>
 
@@ -12,27 +13,6 @@ constexpr int paddingX = 16;
 constexpr int entryHeight = 52;
 constexpr int entryIcon = 20;
 constexpr int gap = 14;
-
-// A 56 x 56 light pink square with a person glyph; the header clips it to a circle.
-class DefaultAvatar : public QWidget {
-public:
-    explicit DefaultAvatar(QWidget *parent)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("defaultAvatar"));
-        setFixedSize(56, 56);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(AppTheme::fieldFill));
-        painter.drawEllipse(QRectF(rect()));
-        Icons::paint(painter, QRectF(rect()), QStringLiteral("person"), 30,
-                     QColor::fromRgba(AppTheme::secondary));
-    }
-};
 
 } // namespace
 
@@ -98,5 +78,10 @@ void MineEntry::paintEvent(QPaintEvent *) {
 }
 
 QWidget *makeDefaultAvatar(QWidget *parent) {
-    return new DefaultAvatar(parent);
+    auto *avatar = new IconBox(QStringLiteral("person"), 30, parent);
+    avatar->setObjectName(QStringLiteral("defaultAvatar"));
+    avatar->setFixedSize(56, 56);
+    avatar->setCornerRadius(28);
+    avatar->setIconColor(QColor::fromRgba(AppTheme::secondary));
+    return avatar;
 }

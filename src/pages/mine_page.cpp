@@ -151,8 +151,8 @@ void MinePage::_redraw() {
 
     QString balance;
     if (profile)
-        balance = profile->remainCount < 0
-                      ? QStringLiteral("解析不限次")
+        balance = profile->hasUnlimitedUse()
+                      ? unlimitedBalanceText()
                       : QStringLiteral("积分 ") + QString::number(profile->remainCount);
     m_balance->setText(balance);
     m_avatar->setUrl(profile ? profile->avatar : QString());

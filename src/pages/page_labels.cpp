@@ -13,6 +13,10 @@ QLabel *makeLabel(const QString &text, int pixelSize, QFont::Weight weight, QRgb
     return label;
 }
 
+QString unlimitedBalanceText() {
+    return QStringLiteral("解析不限次");
+}
+
 void setLabelColor(QLabel *label, QRgb color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgba(color));

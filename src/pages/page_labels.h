@@ -15,3 +15,6 @@ QLabel *makeLabel(const QString &text, int pixelSize, QFont::Weight weight, QRgb
 
 // Sets the colour a label draws its text in.
 void setLabelColor(QLabel *label, QRgb color);
+
+// The balance line of a profile whose use has no limit (UserProfile::hasUnlimitedUse).
+QString unlimitedBalanceText();

@@ -1,6 +1,7 @@
 #include "pages/transcribe_page.h"
 
 #include "api/douyin_api.h"
+#include "pages/page_labels.h"
 #include "platform/platform_factory.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -30,21 +31,6 @@ ToolPageLook transcribeLook() {
     return look;
 }
 
-QString colour(QRgb rgb) {
-    return QColor::fromRgba(rgb).name(QColor::HexRgb);
-}
-
-// "时长 <duration>", then " · 耗时 <processingTime>" when there is one; empty when neither
-// is known. Both are shown as the service sent them.
-QString informationLine(const TranscribeResult &result) {
-    if (result.duration.isEmpty() && result.processingTime.isEmpty())
-        return {};
-    QString line = QStringLiteral("时长 ") + result.duration;
-    if (!result.processingTime.isEmpty())
-        line += QStringLiteral(" · 耗时 ") + result.processingTime;
-    return line;
-}
-
 // The recognised speech: title and "复制", the information line, a divider and the text.
 class TranscribeCard : public AppCard {
 public:
@@ -63,7 +49,7 @@ public:
             result.title.isEmpty() ? QStringLiteral("文案内容") : result.title, 2, content);
         title->setObjectName(QStringLiteral("transcribeTitle"));
         title->setFont(AppTheme::font(15, QFont::DemiBold));
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(colour(AppTheme::textDark)));
+        setLabelColor(title, AppTheme::textDark);
         row->addWidget(title, 1, Qt::AlignVCenter);
         auto *copy = new QPushButton(QStringLiteral("复制"), content);
         copy->setObjectName(QStringLiteral("copyTranscript"));
@@ -76,13 +62,13 @@ public:
         row->addWidget(copy, 0, Qt::AlignTop);
         column->addLayout(row);
 
-        const QString information = informationLine(result);
+        const QString information = TranscribePage::informationLine(result);
         if (!information.isEmpty()) {
             column->addSpacing(8);
             auto *info = new PlainLabel(information, content);
             info->setObjectName(QStringLiteral("transcribeInfo"));
             info->setFont(AppTheme::font(12));
-            info->setStyleSheet(QStringLiteral("color: %1;").arg(colour(AppTheme::textGrey)));
+            setLabelColor(info, AppTheme::textGrey);
             column->addWidget(info);
         }
 
@@ -107,7 +93,7 @@ public:
         text->setProperty("plainText", shown);
         text->setWordWrap(true);
         text->setFont(AppTheme::font(14));
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(colour(AppTheme::textDark)));
+        setLabelColor(text, AppTheme::textDark);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setContextMenuPolicy(Qt::DefaultContextMenu);
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -140,6 +126,15 @@ TranscribePage::TranscribePage(ProviderScope &scope, QWidget *parent)
     tag->setObjectName(QStringLiteral("priceTag"));
     styleTag(tag);
     setHeaderTag(tag);
+}
+
+QString TranscribePage::informationLine(const TranscribeResult &result) {
+    if (result.duration.isEmpty() && result.processingTime.isEmpty())
+        return {};
+    QString line = QStringLiteral("时长 ") + result.duration;
+    if (!result.processingTime.isEmpty())
+        line += QStringLiteral(" · 耗时 ") + result.processingTime;
+    return line;
 }
 
 QCoro::Task<> TranscribePage::_extract() {

@@ -10,6 +10,10 @@ class TranscribePage : public ToolPage {
 public:
     explicit TranscribePage(ProviderScope &scope, QWidget *parent = nullptr);
 
+    // The card's information line: "时长 <duration>", then " · 耗时 <processingTime>" when
+    // there is one; empty when neither is known. Both are shown as the service sent them.
+    static QString informationLine(const TranscribeResult &result);
+
 protected:
     void onAction() override { _extract(); }
     QWidget *buildResult() override;

@@ -1,3 +1,4 @@
+#include "pages/audio_page.h"
 #include "platform/device_code.h"
 #include "tool_page_fixture.h"
 #include "widgets/icon_box.h"
@@ -12,7 +13,8 @@ class TestAudioPage : public QObject {
     Q_OBJECT
 private slots:
     void extractAndSave();
-    void offeredFileName_data();
+    void fileNameRule_data();
+    void fileNameRule();
     void offeredFileName();
     void emptyOrUnreadableClipboardIsIgnored_data();
     void emptyOrUnreadableClipboardIsIgnored();
@@ -86,42 +88,45 @@ void TestAudioPage::extractAndSave() {
     QCOMPARE(f.sim.service().requests().last().header("range"), QByteArray());
 }
 
-void TestAudioPage::offeredFileName_data() {
+void TestAudioPage::fileNameRule_data() {
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("media");
+    QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("file"); // a pattern
-    QTest::addColumn<QString>("shownTitle");
     QTest::newRow("extension in capitals") << "clip.mp3"
-                                           << "audio/x.MP3"
-                                           << "^clip\\.mp3$"
-                                           << "clip.mp3";
+                                           << "http://h/audio/x.MP3"
+                                           << "^clip\\.mp3$";
     QTest::newRow("other extension kept") << "歌曲"
-                                          << "audio/x.M4A"
-                                          << "^歌曲\\.m4a$"
-                                          << "歌曲";
+                                          << "http://h/audio/x.M4A?t=1"
+                                          << "^歌曲\\.m4a$";
     QTest::newRow("no extension") << "歌曲"
-                                  << "audio/x"
-                                  << "^歌曲\\.mp3$"
-                                  << "歌曲";
+                                  << "http://h/audio/x"
+                                  << "^歌曲\\.mp3$";
     QTest::newRow("too long to be an extension") << "歌曲"
-                                                 << "audio/x.longext"
-                                                 << "^歌曲\\.mp3$"
-                                                 << "歌曲";
+                                                 << "http://h/audio/x.longext"
+                                                 << "^歌曲\\.mp3$";
     QTest::newRow("forbidden characters") << "a/b:c"
-                                          << "audio/x.mp3"
-                                          << "^a_b_c\\.mp3$"
-                                          << "a/b:c";
+                                          << "http://h/audio/x.mp3"
+                                          << "^a_b_c\\.mp3$";
     QTest::newRow("no title") << ""
-                              << "audio/x.mp3"
-                              << "^veldo_\\d{13}\\.mp3$"
-                              << "音频";
+                              << "http://h/audio/x.mp3"
+                              << "^veldo_\\d{13}\\.mp3$";
 }
 
-void TestAudioPage::offeredFileName() {
+void TestAudioPage::fileNameRule() {
     QFETCH(QString, title);
-    QFETCH(QString, media);
+    QFETCH(QString, address);
     QFETCH(QString, file);
-    QFETCH(QString, shownTitle);
+    const QString name = AudioPage::fileNameFor(AudioResult{title, QString(), address});
+    QVERIFY2(QRegularExpression(file).match(name).hasMatch(), qPrintable(name));
+}
+
+// The name offered for the card's result reaches the saved file; a work without a title shows
+// "音频" and is saved under the fallback name.
+void TestAudioPage::offeredFileName() {
+    const QString title;
+    const QString media = QStringLiteral("audio/x.M4A");
+    const QString file = QStringLiteral("^veldo_\\d{13}\\.m4a$");
+    const QString shownTitle = QStringLiteral("音频");
     ToolPageFixture f;
     f.sim.service().setFault(audioPath,
                              sim::Fault::rawBody(audioAnswer(title, f.sim.mediaUrl(media))));

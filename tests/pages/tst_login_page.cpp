@@ -70,6 +70,9 @@ private:
         auto *label = page->findChild<QLabel *>(QStringLiteral("loginError"));
         return label->isVisible() ? label->text() : QString();
     }
+    static LoginFormState *formState(QWidget *page) {
+        return page->findChild<LoginFormState *>(QStringLiteral("loginFormState"));
+    }
     static QAbstractButton *button(QWidget *page, const char *name) {
         return page->findChild<QAbstractButton *>(QString::fromLatin1(name));
     }
@@ -136,105 +139,36 @@ void TestLoginPage::fieldsFollowModeAndLoginType() {
     finishPush();
 }
 
+// One field of each kind through the whole page (every rule: tst_login_form).
 void TestLoginPage::validatorsShowTheirMessages_data() {
     QTest::addColumn<QString>("mode"); // password, sms or register
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("message"); // empty: accepted
-
-    const QString account = QStringLiteral("请输入手机号或字母开头的 3~20 位账号");
-    QTest::newRow("account empty") << "password"
-                                   << "account"
-                                   << "  "
-                                   << "请输入账号";
-    QTest::newRow("account abc") << "password"
-                                 << "account"
-                                 << "abc"
-                                 << "";
-    QTest::newRow("account a_1") << "password"
-                                 << "account"
-                                 << "a_1"
-                                 << "";
-    QTest::newRow("account mobile") << "password"
-                                    << "account"
-                                    << "13912345678"
-                                    << "";
-    QTest::newRow("account ab") << "password"
-                                << "account"
-                                << "ab" << account;
-    QTest::newRow("account 21 characters") << "password"
-                                           << "account" << QString(21, u'a') << account;
-    QTest::newRow("account 20 characters") << "password"
-                                           << "account" << QString(20, u'a') << "";
-    QTest::newRow("account starts with a digit") << "password"
-                                                 << "account"
-                                                 << "9abc" << account;
-    QTest::newRow("account 12 digits") << "password"
-                                       << "account"
-                                       << "139123456789" << account;
-    QTest::newRow("account full-width digits")
-        << "password"
-        << "account" << QStringLiteral("１３９１２３４５６７８") << account;
-
-    QTest::newRow("mobile blanks") << "sms"
-                                   << "mobile"
-                                   << "   "
-                                   << "请输入手机号";
-    QTest::newRow("mobile 10 digits") << "sms"
-                                      << "mobile"
-                                      << "1391234567"
-                                      << "手机号格式不正确";
-    QTest::newRow("mobile 12 digits") << "sms"
-                                      << "mobile"
-                                      << "139123456789"
-                                      << "手机号格式不正确";
-    QTest::newRow("mobile starts with 2") << "sms"
-                                          << "mobile"
-                                          << "23912345678"
-                                          << "手机号格式不正确";
-    QTest::newRow("mobile trimmed") << "sms"
-                                    << "mobile"
-                                    << " 13912345678 "
-                                    << "";
-
-    QTest::newRow("code blanks") << "sms"
-                                 << "code"
-                                 << "   "
-                                 << "请输入验证码";
-    QTest::newRow("code anything") << "sms"
-                                   << "code"
-                                   << "x1"
-                                   << "";
-
-    QTest::newRow("password empty") << "password"
-                                    << "password"
-                                    << ""
-                                    << "请输入密码";
-    QTest::newRow("password 5") << "password"
-                                << "password"
-                                << "12345"
-                                << "密码长度需为 6~32 位";
-    QTest::newRow("password 6") << "password"
-                                << "password"
-                                << "123456"
-                                << "";
-    QTest::newRow("password 32") << "password"
-                                 << "password" << QString(32, u'p') << "";
-    QTest::newRow("password 33") << "password"
-                                 << "password" << QString(33, u'p') << "密码长度需为 6~32 位";
-    QTest::newRow("password blanks count") << "password"
-                                           << "password"
-                                           << "  1234"
-                                           << "";
-
-    QTest::newRow("confirm equal") << "register"
-                                   << "confirm"
-                                   << "secret-1"
-                                   << "";
-    QTest::newRow("confirm trailing blank") << "register"
-                                            << "confirm"
-                                            << "secret-1 "
-                                            << "两次输入的密码不一致";
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("path"); // where the corrected form goes
+    const QString login = QStringLiteral("/mp.account/login");
+    const QString sms = QStringLiteral("/mp.account/smsLogin");
+    QTest::newRow("account") << "password"
+                             << "account"
+                             << "ab"
+                             << "请输入手机号或字母开头的 3~20 位账号" << login;
+    QTest::newRow("mobile") << "sms"
+                            << "mobile"
+                            << "1391234567"
+                            << "手机号格式不正确" << sms;
+    QTest::newRow("code") << "sms"
+                          << "code"
+                          << "   "
+                          << "请输入验证码" << sms;
+    QTest::newRow("password") << "password"
+                              << "password"
+                              << "12345"
+                              << "密码长度需为 6~32 位" << login;
+    QTest::newRow("confirm") << "register"
+                             << "confirm"
+                             << "secret-1 "
+                             << "两次输入的密码不一致"
+                             << "/mp.account/register";
 }
 
 void TestLoginPage::validatorsShowTheirMessages() {
@@ -242,6 +176,7 @@ void TestLoginPage::validatorsShowTheirMessages() {
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, message);
+    QFETCH(QString, path);
     PageFixture f;
     f.open();
     LoginPage *page = push(f);
@@ -249,18 +184,39 @@ void TestLoginPage::validatorsShowTheirMessages() {
         QVERIFY(pressAndWait(page, QStringLiteral("验证码登录")));
     else if (mode == u"register")
         QVERIFY(pressAndWait(page, QStringLiteral("注册")));
-    if (field == u"confirm")
-        input(page, "password")->setText(QStringLiteral("secret-1"));
-    input(page, field.toLatin1().constData())->setText(text);
+    // Every field valid but the row's own; the service refuses the code and the password.
+    const QList<std::pair<const char *, QString>> valid = {{"account", f.account},
+                                                           {"mobile", f.mobile},
+                                                           {"code", QStringLiteral("654321")},
+                                                           {"password", "secret-1"},
+                                                           {"confirm", "secret-1"}};
+    for (const auto &[name, value] : valid)
+        input(page, name)->setText(value);
+    const QByteArray name = field.toLatin1();
+    input(page, name.constData())->setText(text);
     f.sim.service().clearRequests();
 
-    QVERIFY(pressAndWait(button(page, "loginSubmit")));
-    QCOMPARE(messageOf(page, field.toLatin1().constData()), message);
-    // Another shown field is left empty, so the form never reaches the service.
-    QTest::qWait(50);
-    for (const char *path : {"/mp.account/login", "/mp.account/smsLogin", "/mp.account/register"})
-        QCOMPARE(f.sim.service().requestCount(QString::fromLatin1(path)), 0);
-    QVERIFY(!page->findChild<GradientButton *>()->isLoading());
+    auto *submit = page->findChild<GradientButton *>(QStringLiteral("loginSubmit"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QCOMPARE(messageOf(page, name.constData()), message);
+    for (const auto &[other, value] : valid) {
+        if (input(page, other)->isVisible() && name != other)
+            QCOMPARE(messageOf(page, other), QString());
+    }
+    // Refused on the spot: a submission would be busy from the press on.
+    QVERIFY(!submit->isLoading());
+
+    // The corrected form goes out and is answered; it is the only request.
+    for (const auto &[other, value] : valid) {
+        if (name == other)
+            input(page, other)->setText(value);
+    }
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QVERIFY(submit->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(!errorLine(page).isEmpty(), 20000);
+    QCOMPARE(f.sim.service().requests(path).size(), 1);
+    QCOMPARE(f.sim.service().requests().size(), 1);
+    QCOMPARE(messageOf(page, name.constData()), QString());
     finishPush();
 }
 
@@ -387,11 +343,13 @@ void TestLoginPage::smsSignInWithRequestedCode() {
     QCOMPARE(f.scope().account().state().value(), std::optional<QString>(f.mobile));
 }
 
+// The page draws its countdown (its rules: tst_login_form).
 void TestLoginPage::countdownRunsSixtyTicksThenAllowsAnother() {
     PageFixture f;
     f.open();
     LoginPage *page = push(f);
-    page->m_tickInterval = std::chrono::hours(1); // still while the first reading is taken
+    LoginFormState *state = formState(page);
+    state->setTickInterval(std::chrono::hours(1)); // still while the first reading is taken
     QVERIFY(pressAndWait(page, QStringLiteral("注册")));
     QTest::keyClicks(input(page, "mobile"), QStringLiteral("13900000123"));
     QAbstractButton *send = button(page, "sendCodeButton");
@@ -404,15 +362,13 @@ void TestLoginPage::countdownRunsSixtyTicksThenAllowsAnother() {
     QVERIFY(pressAndWait(page, QStringLiteral("验证码登录")));
     QCOMPARE(send->text(), QStringLiteral("60 s"));
 
+    // A fast countdown from here: the button reads each second, then is pressable again.
     QStringList readings;
-    connect(&page->_countdownTimer, &QTimer::timeout, page, [&] { readings.append(send->text()); });
-    page->_countdownTimer.setInterval(5);
+    connect(state, &LoginFormState::changed, page, [&] { readings.append(send->text()); });
+    state->setTickInterval(std::chrono::milliseconds(5));
     QTRY_VERIFY_WITH_TIMEOUT(send->isEnabled(), 20000);
     QCOMPARE(send->text(), QStringLiteral("获取验证码"));
-    QCOMPARE(readings.size(), 60);
-    QCOMPARE(readings.constFirst(), QStringLiteral("59 s"));
-    QCOMPARE(readings.at(58), QStringLiteral("1 s"));
-    QVERIFY(!page->_countdownTimer.isActive());
+    QCOMPARE(readings.value(readings.size() - 2), QStringLiteral("1 s"));
 
     // Another code may be asked for now.
     QVERIFY(pressAndWait(page, QStringLiteral("获取验证码")));
@@ -508,20 +464,22 @@ void TestLoginPage::closingButtonsGiveTheirResults() {
     QVERIFY(!f.scope().account().state().value());
 }
 
+// The countdown belongs to the page: it goes when the page is closed (a tick that comes
+// between the close and the page's deletion: tst_login_form).
 void TestLoginPage::leavingDuringCountdownEndsTheTimer() {
     PageFixture f;
     f.open();
     QPointer<LoginPage> page = push(f);
-    page->m_tickInterval = std::chrono::milliseconds(20);
+    QPointer<LoginFormState> state = formState(page);
+    state->setTickInterval(std::chrono::milliseconds(20));
     QVERIFY(pressAndWait(page, QStringLiteral("验证码登录")));
     input(page, "mobile")->setText(f.mobile);
     QVERIFY(pressAndWait(page, QStringLiteral("获取验证码")));
-    QTRY_VERIFY_WITH_TIMEOUT(page->_countdownTimer.isActive(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->countdownRunning(), 20000);
     QVERIFY(pressAndWait(page, QStringLiteral("返回")));
     QTRY_VERIFY(m_closed);
-    // The popped page goes, and its timer with it, while the countdown would still run.
     QTRY_VERIFY(page.isNull());
-    QTest::qWait(100);
+    QVERIFY(state.isNull());
     QCOMPARE(f.navigator().depth(), 1);
     QVERIFY(f.window->shell()->isVisible());
 }

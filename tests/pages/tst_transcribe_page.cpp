@@ -1,4 +1,5 @@
 #include "pages/tool_layout.h"
+#include "pages/transcribe_page.h"
 #include "tool_page_fixture.h"
 #include "widgets/navigator.h"
 
@@ -13,6 +14,8 @@ class TestTranscribePage : public QObject {
     Q_OBJECT
 private slots:
     void extractAndCopy();
+    void informationLineRule_data();
+    void informationLineRule();
     void informationLine_data();
     void informationLine();
     void emptyText_data();
@@ -85,7 +88,7 @@ void TestTranscribePage::extractAndCopy() {
     QTRY_COMPARE_WITH_TIMEOUT(f.shownBalance(f.page(0)), 15, waitMs);
 }
 
-void TestTranscribePage::informationLine_data() {
+void TestTranscribePage::informationLineRule_data() {
     QTest::addColumn<QByteArray>("duration"); // JSON
     QTest::addColumn<QByteArray>("processing");
     QTest::addColumn<QString>("info"); // empty: no line
@@ -97,6 +100,27 @@ void TestTranscribePage::informationLine_data() {
         << QByteArray(R"("")") << QByteArray(R"("4.2s")") << "时长  · 耗时 4.2s";
     QTest::newRow("neither") << QByteArray("null") << QByteArray(R"("")") << "";
     QTest::newRow("numbers") << QByteArray("95") << QByteArray("3.5") << "时长 95 · 耗时 3.5";
+}
+
+// The line as the card builds it from the answer's data.
+void TestTranscribePage::informationLineRule() {
+    QFETCH(QByteArray, duration);
+    QFETCH(QByteArray, processing);
+    QFETCH(QString, info);
+    const nlohmann::json data{{"duration", nlohmann::json::parse(duration.toStdString())},
+                              {"processing_time", nlohmann::json::parse(processing.toStdString())}};
+    const JsonValue read = parseJson(QByteArray::fromStdString(data.dump()));
+    QCOMPARE(TranscribePage::informationLine(TranscribeResult::fromJson(asMap(read))), info);
+}
+
+// The card with and without the line (the rule itself: informationLineRule).
+void TestTranscribePage::informationLine_data() {
+    QTest::addColumn<QByteArray>("duration"); // JSON
+    QTest::addColumn<QByteArray>("processing");
+    QTest::addColumn<QString>("info"); // empty: no line
+    QTest::newRow("both") << QByteArray(R"("01:23")") << QByteArray(R"("4.2s")")
+                          << "时长 01:23 · 耗时 4.2s";
+    QTest::newRow("neither") << QByteArray("null") << QByteArray(R"("")") << "";
 }
 
 void TestTranscribePage::informationLine() {
@@ -147,15 +171,16 @@ void TestTranscribePage::emptyText() {
     QCOMPARE(shownText(page), QStringLiteral("未识别到内容"));
     QVERIFY(!f.child(page, "transcribeInfo"));
 
-    QTest::mouseClick(f.child<QAbstractButton>(page, "copyTranscript"), Qt::LeftButton);
+    auto *copy = f.child<QAbstractButton>(page, "copyTranscript");
+    QTest::mouseClick(copy, Qt::LeftButton);
     if (copyFails) {
-        // A later message shows the copy has been handled without one of its own.
-        QTest::qWait(100);
-        QCOMPARE(f.messages(), QStringList());
-        QCOMPARE(f.clipboardWrites, QStringList());
-        return;
+        // A second copy that works: once its message shows, the failed one has been handled,
+        // and it showed nothing of its own.
+        f.clipboardWriteFails = false;
+        QTest::mouseClick(copy, Qt::LeftButton);
     }
-    QTRY_COMPARE(f.messages(), QStringList{QStringLiteral("文案已复制")});
+    QTRY_VERIFY(!f.messages().isEmpty());
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("文案已复制")});
     QCOMPARE(f.clipboardWrites, QStringList{QString()});
 }
 

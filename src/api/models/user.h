@@ -14,6 +14,8 @@ struct UserProfile {
     QString avatar;         // address of the avatar image, or empty
     qint64 remainCount = 0; // points balance; negative means use without limit
 
+    bool hasUnlimitedUse() const { return remainCount < 0; }
+
     // nickname and avatar from `user_info` when it is an object holding them (a missing or
     // null inner value falls back to the outer object); remain_count from the outer object.
     static UserProfile fromJson(const JsonMap &map);
