@@ -65,6 +65,8 @@ public:
     void setTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
     qint64 tokenLifetime() const { return m_tokenLifetime; }
     void expireAllTokens();
+    // Every token issued so far, expired ones included.
+    QList<QByteArray> issuedTokens() const { return m_sessions.keys(); }
 
     // Sends (records) a new code for `mobile` and returns it.
     QString sendCode(const QString &mobile);

@@ -84,6 +84,10 @@ qint64 SimService::tokenLifetime() const {
     return m_accounts->tokenLifetime();
 }
 
+QList<QByteArray> SimService::issuedTokens() const {
+    return m_accounts->issuedTokens();
+}
+
 void SimService::expireAllTokens() {
     m_accounts->expireAllTokens();
 }

@@ -57,6 +57,8 @@ public:
     void setTokenLifetime(qint64 seconds);
     qint64 tokenLifetime() const;
     void expireAllTokens();
+    // Every token issued so far (a test looks for them where they must not be).
+    QList<QByteArray> issuedTokens() const;
     // `accountOrDeviceCode`: an account name, a mobile number, or the device code of a guest.
     // A name nobody answers to is taken as a device code and its guest is created.
     void setBalance(const QString &accountOrDeviceCode, qint64 points);

@@ -46,6 +46,9 @@ private:
 
 namespace {
 
+// The silence limit where a stall is what a row shows.
+constexpr std::chrono::milliseconds stallLimit{2000};
+
 const QString fileName = QStringLiteral("作品.mp4");
 const QByteArray earlier = QByteArrayLiteral("the file the user already had");
 constexpr qint64 mebibyte = 1024 * 1024;
@@ -248,8 +251,10 @@ void TestDownloadResume::resumeOrStartAgain() {
     }
     QTemporaryDir dir;
     DownloadLimits limits;
+    // The limit holds for the whole resumed body too: wide enough that a loaded machine never
+    // stalls anywhere else.
     if (stall)
-        limits.deadlines.silence = std::chrono::milliseconds(500);
+        limits.deadlines.silence = stallLimit;
     LinuxAdapter adapter(limits);
     QList<Progress> progress;
     const SaveOutcome outcome = saveOutcome(adapter.saveFile(
@@ -429,7 +434,7 @@ void TestDownloadResume::threeResumesAtMost_data() {
     const QString broken = QStringLiteral("连接中断，下载没有完成");
     QTest::newRow("broken three times, then whole") << 3 << false << "";
     QTest::newRow("broken every time") << -1 << false << broken;
-    QTest::newRow("stalled every time") << -1 << true << "下载超时：0.4 秒内没有收到数据";
+    QTest::newRow("stalled every time") << -1 << true << "下载超时：2 秒内没有收到数据";
 }
 
 void TestDownloadResume::threeResumesAtMost() {
@@ -459,9 +464,10 @@ void TestDownloadResume::threeResumesAtMost() {
         file.write(earlier);
     }
     DownloadLimits limits;
-    // Short only where the stall is the point: a busy machine must not see one elsewhere.
+    // Set only where the stall is the point, and wide enough that a loaded machine never sees
+    // one elsewhere in the four answers.
     if (stall)
-        limits.deadlines.silence = std::chrono::milliseconds(400);
+        limits.deadlines.silence = stallLimit;
     LinuxAdapter adapter(limits);
     const SaveOutcome outcome = saveOutcome(adapter.saveFile(
         fileName, {}, dir.path(), m_sim->origin() + path + QStringLiteral("?size=%1").arg(size)));

@@ -5,6 +5,7 @@
 #include "tls_endpoint.h"
 
 #include <QFile>
+#include <QHostInfo>
 #include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTcpServer>
@@ -95,15 +96,21 @@ void TestLineProbe::noAnswerWithinTheReceiveLimit() {
 
 void TestLineProbe::handshakeThatNeverEndsIsNoAnswer() {
     // A server that takes the connection (the system completes it) and never answers the TLS
-    // handshake: the check ends with its own limits, as the row's spinner must.
+    // handshake: the check ends with the limit of its connecting phase, as the row's spinner
+    // must. A second of it here; the check's own is 20 s (lineProbeDeadlines), and the network
+    // layer's test shows each phase keeps its limit.
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
     silent.pauseAccepting();
+    HttpDeadlines limits = lineProbeDeadlines;
+    limits.connect = std::chrono::seconds(1);
     std::optional<std::optional<int>> status;
-    [](QString url, std::optional<std::optional<int>> *into) -> QCoro::Task<> {
-        *into = co_await probeLine(url);
-    }(QStringLiteral("https://127.0.0.1:%1/a.mp4").arg(silent.serverPort()), &status);
-    QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 60000);
+    [](QString url, HttpDeadlines deadlines,
+       std::optional<std::optional<int>> *into) -> QCoro::Task<> {
+        *into = co_await probeLine(url, deadlines);
+    }(QStringLiteral("https://127.0.0.1:%1/a.mp4").arg(silent.serverPort()), limits, &status);
+    // Well before any other of the check's limits could end it.
+    QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 15000);
     QCOMPARE(*status, std::nullopt);
 }
 
@@ -119,6 +126,8 @@ void TestLineProbe::closedPortAndUnknownHost_data() {
 
 void TestLineProbe::closedPortAndUnknownHost() {
     QFETCH(QString, url);
+    if (url.contains(u".invalid") && !QHostInfo::fromName(QUrl(url).host()).addresses().isEmpty())
+        QSKIP("this machine's resolver answers for names under .invalid, which never exist");
     if (url == u"closed") {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
@@ -172,11 +181,12 @@ void TestLineProbe::stopsAtTheHeadersOfAHugeBody() {
 
     const qint64 before = bytesReadByProcess();
     QCOMPARE(waitTask(probeLine(mediaBase + media)), status);
+    if (before < 0)
+        QSKIP("the kernel does not tell what the process read (/proc/self/io): the status was "
+              "checked, not how much of the body was read");
     const qint64 read = bytesReadByProcess() - before;
-    if (before >= 0) {
-        qInfo("bytes read by the process during the probe: %lld", read);
-        QVERIFY2(read < 64 * 1024, qPrintable(QString::number(read)));
-    }
+    qInfo("bytes read by the process during the probe: %lld", read);
+    QVERIFY2(read < 64 * 1024, qPrintable(QString::number(read)));
 }
 
 QTEST_GUILESS_MAIN(TestLineProbe)

@@ -33,10 +33,13 @@ public:
         return m_printed;
     }
 
-    // Every secret that travelled to `service`: token headers and the password, code and SMS
-    // code fields (shorter than 6 characters they would match by chance, so they are left out).
+    // Every secret that travelled between the client and `service`: the tokens it issued, token
+    // headers and the password, code and SMS code fields (shorter than 6 characters they would
+    // match by chance, so they are left out).
     static QSet<QString> secretsSentTo(const sim::SimService &service) {
         QSet<QString> secrets;
+        for (const QByteArray &token : service.issuedTokens())
+            secrets.insert(QString::fromLatin1(token));
         for (const sim::RecordedRequest &request : service.requests()) {
             secrets.insert(QString::fromUtf8(request.header("token")));
             for (const char *field : {"password", "code", "sms_code"})

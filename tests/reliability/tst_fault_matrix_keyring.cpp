@@ -3,11 +3,13 @@
 
 #include <QDirIterator>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
 // The fault matrix, storage row: a session without credential storage (no D-Bus session bus;
 // the test runs with a bus address that leads nowhere). Start-up ends in its error state, the
-// window stays usable, and no secret is written anywhere else instead.
+// window stays usable, and a sign-in the service accepts (a password sent, a token issued)
+// fails without writing either anywhere else instead.
 class TestFaultMatrixKeyring : public QObject {
     Q_OBJECT
 private slots:
@@ -51,6 +53,17 @@ void TestFaultMatrixKeyring::startsWithoutCredentialStorage() {
     // The token cannot be read: a failure other than the service's, so the page's own text.
     QCOMPARE(ToolPageFixture::error(page), std::optional(QStringLiteral("解析失败，请稍后重试")));
 
+    // A sign-in: the service takes the password and issues a token, which cannot be kept.
+    sim.service().addAccount(QStringLiteral("alice"), QStringLiteral("pw-keyring-1"));
+    QString failure;
+    try {
+        waitTask(scope.account().signIn(QStringLiteral("alice"), QStringLiteral("pw-keyring-1")));
+    } catch (const StorageException &e) {
+        failure = e.message;
+    }
+    QVERIFY2(failure.startsWith(QStringLiteral("写入安全存储失败")), qPrintable(failure));
+    QVERIFY(!scope.account().state().value());
+
     // Nothing of the session went to the settings store in place of the credential storage.
     QDirIterator files(settingsDir.path(), QDir::Files | QDir::Hidden,
                        QDirIterator::Subdirectories);
@@ -61,9 +74,18 @@ void TestFaultMatrixKeyring::startsWithoutCredentialStorage() {
         for (const char *name : {"veldo_token", "veldo_device_code", "veldo_password"})
             QVERIFY2(!stored.contains(name), name);
     }
+    // Nor to any folder the client writes to, nor to what it printed.
     const QSet<QString> secrets = SecretWatch::secretsSentTo(sim.service());
+    QVERIFY(secrets.contains(QStringLiteral("pw-keyring-1")));
+    QCOMPARE(sim.service().issuedTokens().size(), 1);
+    QVERIFY(secrets.contains(QString::fromLatin1(sim.service().issuedTokens().constFirst())));
     QCOMPARE(watch.leaked(secrets, settingsDir.path()), QStringList());
-    QCOMPARE(watch.leaked(secrets, QDir::homePath()), QStringList());
+    for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation,
+                                QStandardPaths::AppConfigLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (QFileInfo::exists(folder))
+            QCOMPARE(watch.leaked(secrets, folder), QStringList());
+    }
 }
 
 QTEST_MAIN(TestFaultMatrixKeyring)

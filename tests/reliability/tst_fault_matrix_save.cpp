@@ -1,6 +1,5 @@
 #include "platform/linux_adapter.h"
 #include "save_outcome.h"
-#include "secret_watch.h"
 #include "sim_fixture.h"
 
 #include <unistd.h>
@@ -12,20 +11,18 @@
 #include <QTest>
 
 // The fault matrix, download rows: a save into a folder that already holds a file of the same
-// name meets a fault of the media host, of the disk or of the process. Every row checks the
-// message the user reads after "保存失败：", that the earlier file is intact and that nothing
-// else is left in the folder, hidden files included.
+// name meets a fault of the disk or of the process. Every row checks the message the user reads
+// after "保存失败：", that the earlier file is intact and that nothing else is left in the
+// folder, hidden files included. The media host's faults meet the same save in
+// tst_file_download (savesOrLeavesEarlierFile) and, in the middle of a body, in
+// tst_download_resume (threeResumesAtMost).
 class TestFaultMatrixSave : public QObject {
     Q_OBJECT
 private slots:
-    void mediaFaults_data();
-    void mediaFaults();
     void fullDisk();
     void readOnlyFolder();
     void killedMidDownload();
 };
-
-Q_DECLARE_METATYPE(sim::Fault)
 
 namespace {
 
@@ -96,50 +93,6 @@ void verifyFailedSave(const SaveOutcome &outcome, const QString &dir, const QStr
 }
 
 } // namespace
-
-void TestFaultMatrixSave::mediaFaults_data() {
-    QTest::addColumn<QString>("address");  // under the media host, or a whole address
-    QTest::addColumn<sim::Fault>("fault"); // a cut of the media answer; none: the path as it is
-    QTest::addColumn<QString>("message");
-    const sim::Fault none;
-    QTest::newRow("stalls after the first data")
-        << "stall/s.mp4?size=300000" << none << QStringLiteral("下载超时：2 秒内没有收到数据");
-    QTest::newRow("breaks mid-body, every time")
-        << "video/cut.mp4?size=2000000" << sim::Fault::cut(100000)
-        << QStringLiteral("连接中断，下载没有完成");
-    QTest::newRow("stalls mid-body, every time")
-        << "video/stalled.mp4?size=2000000" << sim::Fault::stalledAt(100000)
-        << QStringLiteral("下载超时：2 秒内没有收到数据");
-    QTest::newRow("web page") << "fail/html" << none
-                              << QStringLiteral("下载被拒绝（返回的是网页），请换一条线路重试");
-    QTest::newRow("nothing") << "fail/empty" << none << QStringLiteral("下载失败，文件内容为空");
-    QTest::newRow("refused with 403")
-        << "fail/403" << none << QStringLiteral("服务器返回错误（HTTP 403）");
-    QTest::newRow("six redirects")
-        << "redirect/6" << none << QStringLiteral("重定向次数过多（超过 5 次）");
-    QTest::newRow("ftp scheme") << "ftp://127.0.0.1/a.mp4" << none
-                                << QStringLiteral("只能下载 http 或 https 地址");
-    QTest::newRow("file scheme") << "file:///etc/hostname" << none
-                                 << QStringLiteral("只能下载 http 或 https 地址");
-}
-
-void TestFaultMatrixSave::mediaFaults() {
-    QFETCH(QString, address);
-    QFETCH(sim::Fault, fault);
-    QFETCH(QString, message);
-    SecretWatch watch;
-    SimFixture sim;
-    QTemporaryDir dir;
-    QVERIFY(writeEarlier(dir.path()));
-    const QString url = address.contains(QLatin1Char(':')) ? address : sim.mediaUrl(address);
-    if (fault.cutAfter >= 0)
-        sim.service().setFault(QUrl(url).path(), fault);
-
-    LinuxAdapter adapter(shortLimits());
-    const SaveOutcome outcome = saveOutcome(adapter.saveFile(target, {}, dir.path(), url));
-    verifyFailedSave(outcome, dir.path(), message);
-    QCOMPARE(watch.leaked(SecretWatch::secretsSentTo(sim.service()), dir.path()), QStringList());
-}
 
 void TestFaultMatrixSave::fullDisk() {
     SmallDisk disk(QStringLiteral("256k"));
