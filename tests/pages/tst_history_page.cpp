@@ -90,8 +90,8 @@ void wheelUp(QWidget *viewport) {
 
 void TestHistoryPage::initTestCase() {
     // Times are shown on the user's clock: run in a zone away from UTC, so that showing UTC
-    // would be caught.
-    qputenv("TZ", "Asia/Shanghai");
+    // would be caught. China Standard Time as a POSIX zone, which needs no time-zone database.
+    qputenv("TZ", "CST-8");
     tzset();
     QCOMPARE(QDateTime(QDate(2024, 3, 1), QTime(8, 30)).offsetFromUtc(), 8 * 3600);
 }
@@ -110,24 +110,30 @@ void TestHistoryPage::parseThenSwitchShowsTheNewEntry() {
     f.selectTile(4);
     QTRY_COMPARE_WITH_TIMEOUT(titlesOf(history), QStringList{first}, 20000);
 
-    // Without a new tool call, switching back and forth loads nothing again.
+    // Without a new tool call, switching back and forth loads nothing again: a load would
+    // begin as the page shows. The load after the next tool call is the only one since.
     const int loads = f.sim.service().requestCount(QStringLiteral("/mp.user/history"));
     f.selectTile(0);
     f.selectTile(4);
-    QTest::qWait(300);
-    QCOMPARE(f.sim.service().requestCount(QStringLiteral("/mp.user/history")), loads);
+    QVERIFY(history->isVisible());
+    QVERIFY(!history->findChild<QWidget *>(QStringLiteral("historyLoading")));
 
     f.selectTile(1);
+    const QDate before = QDate::currentDate();
     const QString second = parseTitle("一组图集 https://v.douyin.com/imgB22/");
     f.scope().toolActivity().recordSuccess();
     f.selectTile(4);
     QTRY_COMPARE_WITH_TIMEOUT(titlesOf(history), QStringList({second, first}), 20000);
+    QCOMPARE(f.sim.service().requestCount(QStringLiteral("/mp.user/history")), loads + 1);
     const QList<Tile> tiles = tilesOf(history);
     QCOMPARE(tiles[0].kind, QStringLiteral("图集"));
     QCOMPARE(tiles[1].kind, QStringLiteral("视频"));
-    // The parse was just now, on this computer's clock.
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"));
-    QVERIFY2(tiles[0].time.startsWith(now), qPrintable(tiles[0].time));
+    // The parse was just now, on this computer's clock (on the day it began or, past midnight,
+    // the next).
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    QVERIFY2(tiles[0].time.startsWith(before.toString(format)) ||
+                 tiles[0].time.startsWith(QDate::currentDate().toString(format)),
+             qPrintable(tiles[0].time));
 
     // Covers come through the shared image cache; no list row draws through an effect.
     const auto covers = history->findChildren<NetworkImage *>(QStringLiteral("historyCover"));
@@ -300,10 +306,12 @@ void TestHistoryPage::pullingDownReloads() {
         QTRY_COMPARE_WITH_TIMEOUT(titlesOf(history), titles, 20000);
         QCOMPARE(f.sim.service().requestCount(path), loads + 1);
     } else {
-        QTest::qWait(600); // the wheel's pull ends when it rests
-        QCOMPARE(f.sim.service().requestCount(path), loads);
-        QCOMPARE(area->pullDistance(), 0.0);
+        // The pull ends (a wheel's when it rests); a reload would be queued right then.
+        QTRY_COMPARE(area->pullDistance(), 0.0);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!history->findChild<QWidget *>(QStringLiteral("historyLoading")));
         QVERIFY(area->isVisible());
+        QCOMPARE(f.sim.service().requestCount(path), loads);
     }
 }
 
@@ -324,15 +332,24 @@ void TestHistoryPage::fiftyEntriesInOneRequest() {
     QTRY_COMPARE_WITH_TIMEOUT(tilesOf(history).size(), 50, 20000);
     QCOMPARE(tilesOf(history).last().title, QStringLiteral("作品 49"));
 
-    // The list scrolls to its end; no further page is asked for.
+    // The list scrolls to its end; no further page is asked for. A reload after that (the
+    // next tool call) is the only request since the first.
     QScrollBar *bar = history->findChild<PullRefreshArea *>()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
-    QTest::qWait(200);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!history->findChild<QWidget *>(QStringLiteral("historyLoading")));
+    f.selectTile(0);
+    f.scope().toolActivity().recordSuccess();
+    f.selectTile(4);
+    QVERIFY(history->findChild<QWidget *>(QStringLiteral("historyLoading")));
+    QTRY_VERIFY_WITH_TIMEOUT(!history->findChild<QWidget *>(QStringLiteral("historyLoading")),
+                             20000);
+    QCOMPARE(tilesOf(history).size(), 50);
     const auto requests = f.sim.service().requests(QStringLiteral("/mp.user/history"));
-    QCOMPARE(requests.size(), 1);
-    QCOMPARE(requests.constFirst().query,
-             (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "50"}}));
+    QCOMPARE(requests.size(), 2);
+    for (const auto &request : requests)
+        QCOMPARE(request.query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "50"}}));
 }
 
 void TestHistoryPage::accountChangeReloadsTheList() {

@@ -142,11 +142,13 @@ void TestMinePage::signOutAsked() {
     const int guestSignIns = f.sim.service().requestCount(QStringLiteral("/mp.user/login"));
 
     if (answer == u"outside") {
-        // A click on the refresh button behind the dialog only closes the dialog.
+        // A click on the refresh button behind the dialog only closes the dialog: once it is
+        // closed, a refresh would be loading.
         auto *refresh = page->findChild<QWidget *>(QStringLiteral("mineRefresh"));
         const QPoint at = refresh->mapTo(f.window.get(), refresh->rect().center());
         QTest::mouseClick(f.window->windowHandle(), Qt::LeftButton, {}, at);
-        QTest::qWait(200);
+        QVERIFY(!dialogOf(f));
+        QVERIFY(!f.scope().auth().state().isLoading());
         QCOMPARE(f.sim.service().requestCount(QStringLiteral("/mp.user/info")), infoRequests);
     } else if (answer == u"escape")
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -163,7 +165,9 @@ void TestMinePage::signOutAsked() {
         QVERIFY(textOf(page, "mineName").startsWith(QStringLiteral("游客")));
         QCOMPARE(waitTask(AccountStore::get()), std::nullopt);
     } else {
-        QTest::qWait(200);
+        // The answer has been taken (the dialog is gone): a sign-out would have begun.
+        QVERIFY(!f.scope().account().state().isLoading());
+        QCOMPARE(f.scope().account().state().value(), std::optional<QString>(f.account));
         QCOMPARE(textOf(page, "mineAccount"), f.account);
         QVERIFY(findAccessible(page, QAccessible::PushButton, QStringLiteral("退出登录")));
         QCOMPARE(waitTask(AccountStore::get()), std::optional<QString>(f.account));

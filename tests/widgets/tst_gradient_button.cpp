@@ -93,7 +93,14 @@ void TestGradientButton::disabledButtonIgnoresTaps() {
     QTest::mouseRelease(m_button, Qt::LeftButton);
     QTest::keyClick(m_button, Qt::Key_Space);
     QTest::keyClick(m_button, Qt::Key_Return);
-    QTest::qWait(200);
+    // Return clicks a moment later: once the same press on another button has run, this one's
+    // would have run too.
+    int witnessRuns = 0;
+    auto *witness = new GradientButton(QStringLiteral("其他"), QStringLiteral("login"), m_window);
+    witness->setOnPressed([&witnessRuns] { ++witnessRuns; });
+    witness->show();
+    QTest::keyClick(witness, Qt::Key_Return);
+    QTRY_COMPARE(witnessRuns, 1);
     QCOMPARE(m_runs, 0);
     QCOMPARE(m_button->visualScale(), 1.0);
 }

@@ -1,6 +1,8 @@
 #include "accessibility.h"
 #include "desktop_hooks.h"
+#include "platform/line_probe.h"
 #include "sim_fixture.h"
+#include "task_wait.h"
 #include "widgets/result_card.h"
 
 #include <memory>
@@ -150,8 +152,10 @@ void TestNextLineOffer::nextLineOfferOutlivesNothing() {
         messages(), QStringList{QStringLiteral("线路 1 不可用（HTTP 403），请换下一条")}, waitMs);
     delete m_window->findChild<ResultCard *>();
     QVERIFY(pressAccessible(m_window.get(), QStringLiteral("试下一条")));
-    QTRY_VERIFY(messages().isEmpty());
-    QTest::qWait(200);
+    QTRY_VERIFY(messages().isEmpty()); // the offer has run
+    // A check sent after it has been answered: one the offer started would have arrived first.
+    QCOMPARE(waitTask(probeLine(m_sim->mediaUrl(QStringLiteral("video/b.mp4")))), 206);
+    QCOMPARE(m_sim->service().requestCount(QStringLiteral("/media/video/b.mp4")), 1);
     QCOMPARE(m_sim->service().requestCount(QStringLiteral("/media/video/a.mp4")), 0);
     QCOMPARE(m_desktop->chooserAsked, 0);
 }
