@@ -1,18 +1,11 @@
 #pragma once
 
 #include "accessibility.h"
-#include "app/veldo_app.h"
-#include "client_fixture.h"
 #include "desktop_hooks.h"
-#include "pages/app_shell.h"
-#include "store/auth_provider.h"
-#include "store/points_config_provider.h"
-#include "store/provider_scope.h"
 #include "store/tool_activity.h"
 #include "widgets/gradient_button.h"
 #include "widgets/text_area.h"
-
-#include <memory>
+#include "window_fixture.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -24,40 +17,22 @@
 constexpr int waitMs = 20000;
 
 // The real window against an in-process local service, with the desktop answered by the test.
-struct ToolPageFixture : ClientFixture, DesktopHooks {
-    std::unique_ptr<VeldoApp> app;
+// Its time limits are the short ones of ClientFixture unless a test names others.
+struct ToolPageFixture : DesktopHooks, WindowFixture {
+    explicit ToolPageFixture(ApiLimits limits = ClientFixture::shortLimits())
+        : WindowFixture(limits) {}
 
-    ~ToolPageFixture() {
-        if (app)
-            awaitStartUpLoads();
-        app.reset();
-    }
+    // The window (WindowFixture::window).
+    std::unique_ptr<VeldoApp> &app = window;
 
     // Waits (within bounds) for the start-up work of the other pages: the points centre and
-    // the history load while the sign-in runs, and a re-login for their requests goes on
-    // after the window is gone; it must end against this test's service, not the next one.
+    // the history load while the sign-in runs.
     void awaitStartUpLoads() {
-        ProviderScope &scope = app->scope();
-        QWidget *history = app->shell()->page(4);
-        (void)QTest::qWaitFor(
-            [&] {
-                return !scope.auth().state().isLoading() &&
-                       !scope.pointsConfig().state().isLoading() &&
-                       !history->findChild<QWidget *>(QStringLiteral("historyLoading"));
-            },
-            waitMs);
+        (void)QTest::qWaitFor([this] { return startUpDone(); }, waitMs);
     }
 
     // Starts the window (the start-up sign-in begins) at `size`.
-    VeldoApp &start(QSize size = VeldoApp::initialSize) {
-        app = std::make_unique<VeldoApp>();
-        app->prepareWindow();
-        app->showAndFocus();
-        app->resize(size);
-        if (!QTest::qWaitForWindowExposed(app.get()))
-            qWarning("window not exposed");
-        return *app;
-    }
+    VeldoApp &start(QSize size = VeldoApp::initialSize) { return openWindow(size); }
     // Waits until the start-up sign-in has published a profile.
     bool signedIn() {
         return QTest::qWaitFor([this] { return app->scope().auth().state().value().has_value(); },
