@@ -1,4 +1,7 @@
 #include "app/veldo_app.h"
+#include "client_fixture.h"
+#include "store/auth_provider.h"
+#include "store/provider_scope.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -8,7 +11,9 @@
 #include <QTest>
 
 // The application icon: the brand gradient square with white sparkles, as the window's icon
-// and as the SVG and PNG files the package installs.
+// and as the SVG and PNG files the package installs. The window signs in to an in-process
+// local service with empty stores (ClientFixture), never to whatever listens on the build's
+// address.
 class TestAppIcon : public QObject {
     Q_OBJECT
 private slots:
@@ -65,19 +70,28 @@ void showWindow(VeldoApp &window) {
     QTRY_VERIFY(!window.windowIcon().isNull());
 }
 
+// Lets the start-up sign-in end against this test's service before the window goes.
+void awaitSignIn(VeldoApp &window) {
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scope().auth().state().isLoading(), 20000);
+}
+
 } // namespace
 
 void TestAppIcon::windowIconOffersTheDesktopSizes() {
+    ClientFixture f;
     VeldoApp window;
     showWindow(window);
+    awaitSignIn(window);
     const QList<QSize> sizes = window.windowIcon().availableSizes();
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
 }
 
 void TestAppIcon::windowIconIsTheBrandMark() {
+    ClientFixture f;
     VeldoApp window;
     showWindow(window);
+    awaitSignIn(window);
     verifyMark(window.windowIcon().pixmap(QSize(64, 64), 1.0).toImage());
     if (QTest::currentTestFailed())
         return;
