@@ -1,5 +1,6 @@
 #include "platform/linux_adapter.h"
 
+#include "platform/desktop_notifications.h"
 #include "utils/log.h"
 
 #include <QDBusConnection>
@@ -38,6 +39,8 @@ QCoro::Task<bool> showItem(const QString &path) {
 LinuxAdapter::LinuxAdapter(DownloadLimits limits)
     : PlatformAdapter(limits) {}
 
+LinuxAdapter::~LinuxAdapter() = default;
+
 QString LinuxAdapter::platformName() const {
     return QStringLiteral("linux");
 }
@@ -54,4 +57,11 @@ QCoro::Task<void> LinuxAdapter::revealInFolder(QString path) {
     if (!QDesktopServices::openUrl(folder))
         qCDebug(lcVeldo).noquote()
             << QStringLiteral("打开文件位置失败: ") + folder.toDisplayString();
+}
+
+void LinuxAdapter::showNotification(const QString &title, const QString &text,
+                                    std::function<void()> onClicked) {
+    if (!m_notifications)
+        m_notifications = std::make_unique<DesktopNotifications>();
+    m_notifications->show(title, text, std::move(onClicked));
 }

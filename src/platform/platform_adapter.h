@@ -7,8 +7,9 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-// The one way the rest of the client reaches the desktop: the clipboard, the file manager
-// and downloads to disk. Pages use the shared instance `platform()` (platform_factory.h).
+// The one way the rest of the client reaches the desktop: the clipboard, the file manager,
+// desktop notifications and downloads to disk. Pages use the shared instance `platform()`
+// (platform_factory.h).
 class PlatformAdapter {
 public:
     virtual ~PlatformAdapter();
@@ -29,6 +30,11 @@ public:
 
     // Shows the file at `path` selected in the file manager. Never fails.
     virtual QCoro::Task<void> revealInFolder(QString path) = 0;
+
+    // Shows a desktop notification with `title` and `text` (plain text); `onClicked` runs when
+    // the user clicks it. Never fails: where the desktop shows none, nothing happens.
+    virtual void showNotification(const QString &title, const QString &text,
+                                  std::function<void()> onClicked) = 0;
 
     // Where a file named `fileName` in `directory` is written.
     virtual QString targetPath(const QString &directory, const QString &fileName) const = 0;
