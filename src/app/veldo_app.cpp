@@ -1,6 +1,7 @@
 #include "app/veldo_app.h"
 
 #include "pages/app_shell.h"
+#include "pages/share_text_drop.h"
 #include "pages/share_text_watcher.h"
 #include "store/provider_scope.h"
 #include "theme/app_theme.h"
@@ -54,6 +55,8 @@ VeldoApp::VeldoApp(QWidget *parent)
     m_navigator = new Navigator(m_shell, this);
     // A share text on the clipboard is offered when the window becomes active.
     new ShareTextWatcher(this, m_shell);
+    // A share text dropped onto the window goes into the parse page's field.
+    new ShareTextDrop(this, m_shell);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
