@@ -60,11 +60,11 @@ bool imagesLoaded(QWidget *page) {
         waitMs);
 }
 
-// The window with `dialog` drawn over it where it stands, framed as a window would be.
+// The window with `dialog` drawn over its centre, framed, as a window manager places it.
 QPixmap withDialog(QWidget &window, QWidget &dialog) {
     QPixmap shot = window.grab();
     QPainter painter(&shot);
-    const QPoint at = dialog.mapToGlobal(QPoint()) - window.mapToGlobal(QPoint());
+    const QPoint at = window.rect().center() - dialog.rect().center();
     const QPixmap face = dialog.grab();
     painter.setPen(QColor(0, 0, 0, 60));
     painter.drawRect(QRect(at - QPoint(1, 1), dialog.size() + QSize(1, 1)));

@@ -37,6 +37,28 @@ public:
 const QString parseLabel = QStringLiteral("开始解析");
 const QString genericFailure = QStringLiteral("解析失败，请稍后重试");
 
+// What a batch will cost, "N 积分": the pill of the balance, drawn white with a pink edge so
+// that the two read apart.
+class CostTag : public QLabel {
+public:
+    explicit CostTag(qint64 points)
+        : QLabel(QStringLiteral("%1 积分").arg(points)) {
+        setObjectName(QStringLiteral("costTag"));
+        setToolTip(QStringLiteral("批量解析将消耗的积分"));
+        ToolPage::styleTag(this);
+        QColor edge = QColor::fromRgba(AppTheme::primary);
+        edge.setAlphaF(0.45f);
+        setStyleSheet(QStringLiteral("QLabel { color: %1; background: white; border: 1px solid "
+                                     "rgba(%2, %3, %4, %5); border-radius: 11px; "
+                                     "padding: 2px 9px; }")
+                          .arg(QColor::fromRgba(AppTheme::primary).name())
+                          .arg(edge.red())
+                          .arg(edge.green())
+                          .arg(edge.blue())
+                          .arg(edge.alpha()));
+    }
+};
+
 ToolPageLook homeLook() {
     ToolPageLook look;
     look.title = QStringLiteral("解析抖音分享文案");
@@ -174,10 +196,7 @@ void HomePage::_showTags() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     if (cost) {
-        auto *tag = new QLabel(QStringLiteral("%1 积分").arg(m_batchSize * *price));
-        tag->setObjectName(QStringLiteral("costTag"));
-        styleTag(tag);
-        row->addWidget(tag);
+        row->addWidget(new CostTag(m_batchSize * *price));
     }
     if (profile)
         row->addWidget(new RemainTag(profile->remainCount));

@@ -60,6 +60,32 @@ QString detailText(const BatchEntry &entry) {
 
 } // namespace
 
+// The status mark, painted in its own colour whether or not the card takes clicks (a disabled
+// label would grey it).
+class BatchEntryCard::Mark : public QWidget {
+public:
+    explicit Mark(QWidget *parent)
+        : QWidget(parent) {
+        setFixedSize(markSize, markSize);
+    }
+    void setIcon(const QString &icon, QRgb rgb) {
+        m_icon = icon;
+        m_rgb = rgb;
+        setVisible(!icon.isEmpty());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        Icons::paint(painter, QRectF(rect()), m_icon, markSize, QColor::fromRgba(m_rgb));
+    }
+
+private:
+    QString m_icon;
+    QRgb m_rgb = 0;
+};
+
 BatchEntryCard::BatchEntryCard(const BatchEntry &entry, QWidget *parent)
     : QAbstractButton(parent) {
     setObjectName(QStringLiteral("batchEntry"));
@@ -79,20 +105,21 @@ BatchEntryCard::BatchEntryCard(const BatchEntry &entry, QWidget *parent)
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
+    column->addStretch(1);
     m_title = new ElidedLabel(QString(), 2, this);
     m_title->setObjectName(QStringLiteral("batchEntryTitle"));
     column->addWidget(m_title);
     m_detail = new ElidedLabel(QString(), 2, this);
     m_detail->setObjectName(QStringLiteral("batchEntryDetail"));
     column->addWidget(m_detail);
+    column->addStretch(1);
     row->addLayout(column, 1);
 
     m_spinner = new ProgressSpinner(markSize, 2, this);
     m_spinner->setObjectName(QStringLiteral("batchEntrySpinner"));
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    m_mark = new QLabel(this);
+    m_mark = new Mark(this);
     m_mark->setObjectName(QStringLiteral("batchEntryMark"));
-    m_mark->setFixedSize(markSize, markSize);
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
     m_open = new QLabel(this);
     m_open->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), 20,
@@ -159,10 +186,7 @@ void BatchEntryCard::_showMark(BatchEntry::Status status) {
         break;
     }
     m_mark->setProperty("mark", mark);
-    m_mark->setVisible(!icon.isEmpty());
-    if (!icon.isEmpty())
-        m_mark->setPixmap(
-            Icons::pixmap(icon, markSize, QColor::fromRgba(rgb), devicePixelRatioF()));
+    m_mark->setIcon(icon, rgb);
 }
 
 void BatchEntryCard::paintEvent(QPaintEvent *) {

@@ -30,12 +30,13 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    class Mark;
     void _showMark(BatchEntry::Status status);
 
     NetworkImage *m_cover = nullptr;
     ElidedLabel *m_title = nullptr;
     ElidedLabel *m_detail = nullptr;
-    QLabel *m_mark = nullptr;
+    Mark *m_mark = nullptr;
     ProgressSpinner *m_spinner = nullptr;
     QLabel *m_open = nullptr;
     bool m_hovered = false;

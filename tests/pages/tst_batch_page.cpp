@@ -58,7 +58,7 @@ QString textOf(QWidget *parent, const char *name) {
 }
 
 QString markOf(QWidget *entry) {
-    return entry->findChild<QLabel *>(QStringLiteral("batchEntryMark"))
+    return entry->findChild<QWidget *>(QStringLiteral("batchEntryMark"))
         ->property("mark")
         .toString();
 }
