@@ -101,8 +101,8 @@ QCoro::Task<> HomePage::_parse() {
 
 QCoro::Task<> HomePage::_parseBatch(QStringList shareTexts) {
     const QPointer<HomePage> self(this);
-    m_batchStatus.start(shareTexts.join(QLatin1Char('\n')));
-    showStatus(m_batchStatus);
+    m_state.start(shareTexts.join(QLatin1Char('\n')));
+    showStatus(m_state);
 
     auto *batch = new BatchParse(shareTexts, this);
     connect(batch, &BatchParse::parsed, this, [this] { scope().toolActivity().recordSuccess(); });
@@ -119,13 +119,11 @@ QCoro::Task<> HomePage::_parseBatch(QStringList shareTexts) {
     // Once for the whole batch: the balance follows every charge at once.
     scope().auth().refresh();
     if (batch->refusal())
-        m_batchStatus.fail(std::make_exception_ptr(*batch->refusal()), genericFailure);
+        m_state.fail(std::make_exception_ptr(*batch->refusal()), genericFailure);
     else
-        m_batchStatus.settle();
-    if (batch == m_batch) {
-        showStatus(m_batchStatus);
-        _showMode();
-    }
+        m_state.settle();
+    showStatus(m_state);
+    _showMode();
     notifyWhenInactive(this, QStringLiteral("批量解析完成"), batch->summary());
 }
 
@@ -166,7 +164,7 @@ void HomePage::_showMode() {
         connect(&scope().pointsConfig(), &PointsConfigProvider::changed, this,
                 &HomePage::_showTags);
     }
-    if (!m_state.busy() && !m_batchStatus.busy())
+    if (!m_state.busy())
         setActionLabel(m_batchSize > 0 ? QStringLiteral("批量解析（%1 条）").arg(m_batchSize)
                                        : parseLabel);
     _showTags();

@@ -26,8 +26,9 @@ protected:
     void onEmptyClipboard() override { _toast(); }
 
 private:
-    // A batch's status in the input card: busy while it runs, and the refusal that stopped it.
-    class BatchStatus : public ToolPageStatus {
+    // The page's state; a batch runs through it too: busy while it runs, then the refusal
+    // that stopped it, or settled without a result of its own.
+    class ParseState : public ToolPageState<DouyinDetail> {
     public:
         void settle() { _succeed(); }
     };
@@ -45,8 +46,7 @@ private:
     void _showMode();
     void _openLoginPage();
 
-    ToolPageState<DouyinDetail> m_state;
-    BatchStatus m_batchStatus;
+    ParseState m_state;
     QPointer<BatchParse> m_batch;
     QPointer<BatchView> m_batchView;
     int m_batchSize = 0; // distinct links in the field when more than one, else 0

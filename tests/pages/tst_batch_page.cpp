@@ -160,6 +160,12 @@ void TestBatchPage::refusalForPointsStopsTheBatch() {
     // What was parsed stays, and can be saved.
     QVERIFY(f.child<GradientButton>(page, "batchSaveAll")->hasOnPressed());
 
+    // As after a single refusal: an empty field says so and keeps the offer.
+    f.input(page)->clear();
+    QVERIFY(pressAccessible(page, QStringLiteral("开始解析")));
+    QTRY_COMPARE(f.error(page), std::optional(QStringLiteral("请先粘贴抖音分享文案")));
+    QVERIFY(f.rechargeShown(page));
+
     // The next call removes the refusal; a single parse then takes the result area.
     f.sim.service().setBalance(waitTask(DeviceCode::get()), 20);
     f.input(page)->setPlainText(texts[0]);
