@@ -3,6 +3,7 @@
 #include "theme/icons.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace {
 
@@ -92,13 +93,40 @@ AppTheme AppTheme::light() {
 }
 
 void AppTheme::apply(QApplication &app) const {
+    _installFonts(app);
+    app.setPalette(palette);
+    app.setStyleSheet(styleSheet);
+}
+
+void AppTheme::applyToWindow(QApplication &app, QWidget &window) const {
+    // The platform's font and colours, as they were before any theme, stay with the toolkit's
+    // standard dialogs and menus (and what lies inside them).
+    static const QFont platformFont = QApplication::font();
+    static const QPalette platformPalette = QApplication::palette();
+    for (const char *standard : {"QFileDialog", "QMessageBox", "QInputDialog", "QColorDialog",
+                                 "QFontDialog", "QProgressDialog", "QErrorMessage", "QMenu"}) {
+        QApplication::setFont(platformFont, standard);
+        QApplication::setPalette(platformPalette, standard);
+    }
+    _installFonts(app);
+    QApplication::setPalette(palette);
+    // The window may exist before the theme, and before the event loop runs a change of the
+    // application's font or palette does not reach widgets that exist: it takes them itself.
+    window.setFont(QApplication::font());
+    window.setPalette(palette);
+}
+
+void AppTheme::styleRoot(QWidget &root) {
+    static const QString css = buildStyleSheet();
+    root.setStyleSheet(css);
+}
+
+void AppTheme::_installFonts(QApplication &app) const {
     Icons::load();
     QFont base = app.font();
     base.setFamilies(fontFamilies);
     base.setPixelSize(14);
     app.setFont(base);
-    app.setPalette(palette);
-    app.setStyleSheet(styleSheet);
 }
 
 QFont AppTheme::font(int pixelSize, QFont::Weight weight) {
