@@ -1,5 +1,6 @@
 #include "platform/linux_adapter.h"
 
+#include "platform/portal_chooser.h"
 #include "utils/log.h"
 
 #include <QDBusConnection>
@@ -54,4 +55,10 @@ QCoro::Task<void> LinuxAdapter::revealInFolder(QString path) {
     if (!QDesktopServices::openUrl(folder))
         qCDebug(lcVeldo).noquote()
             << QStringLiteral("打开文件位置失败: ") + folder.toDisplayString();
+}
+
+QCoro::Task<std::optional<QString>>
+LinuxAdapter::chooseDesktopDirectory(QWidget *window, QString title, QString acceptLabel) {
+    co_return co_await choosePortalDirectory(QDBusConnection::sessionBus(), window, title,
+                                             acceptLabel);
 }

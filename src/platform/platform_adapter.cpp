@@ -56,4 +56,9 @@ QCoro::Task<QString> PlatformAdapter::saveFile(QString fileName, DownloadProgres
         [this](const QString &path, bool hidden) { setFileHidden(path, hidden); });
 }
 
+QCoro::Task<std::optional<QString>> PlatformAdapter::chooseDesktopDirectory(QWidget *, QString,
+                                                                           QString) {
+    co_return std::nullopt;
+}
+
 void PlatformAdapter::setFileHidden(const QString &, bool) const {}

@@ -3,9 +3,12 @@
 #include "platform/download_client.h"
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 #include <qcoro/qcorotask.h>
+
+class QWidget;
 
 // The one way the rest of the client reaches the desktop: the clipboard, the file manager
 // and downloads to disk. Pages use the shared instance `platform()` (platform_factory.h).
@@ -26,6 +29,15 @@ public:
     // SaveFailure ("已取消保存" when that choice is cancelled, else what went wrong).
     QCoro::Task<QString> saveFile(QString fileName, DownloadProgress onProgress, QString directory,
                                   QString url);
+
+    // The desktop's own directory chooser, where the desktop offers one apart from the
+    // toolkit's: titled `title`, confirm button `acceptLabel`, over the window of `owner`,
+    // closing when `owner` goes away. The chosen
+    // directory, the empty text when cancelled, or nothing when the desktop has no such chooser
+    // (the toolkit's chooser, native where the platform has one, is shown instead). Here:
+    // nothing.
+    virtual QCoro::Task<std::optional<QString>>
+    chooseDesktopDirectory(QWidget *owner, QString title, QString acceptLabel);
 
     // Shows the file at `path` selected in the file manager. Never fails.
     virtual QCoro::Task<void> revealInFolder(QString path) = 0;
