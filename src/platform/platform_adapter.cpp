@@ -19,6 +19,11 @@ ClipboardAccess &clipboardAccess() {
     return access;
 }
 
+std::optional<bool> &reducedMotionOverride() {
+    static std::optional<bool> reduced;
+    return reduced;
+}
+
 } // namespace
 
 PlatformAdapter::PlatformAdapter(DownloadLimits limits)
@@ -59,6 +64,18 @@ QCoro::Task<QString> PlatformAdapter::saveFile(QString fileName, DownloadProgres
 QCoro::Task<std::optional<QString>> PlatformAdapter::chooseDesktopDirectory(QWidget *, QString,
                                                                            QString) {
     co_return std::nullopt;
+}
+
+bool PlatformAdapter::reducedMotion() const {
+    return reducedMotionOverride().value_or(desktopReducesMotion());
+}
+
+void PlatformAdapter::setReducedMotionOverride(std::optional<bool> reduced) {
+    reducedMotionOverride() = reduced;
+}
+
+bool PlatformAdapter::desktopReducesMotion() const {
+    return false;
 }
 
 void PlatformAdapter::setFileHidden(const QString &, bool) const {}

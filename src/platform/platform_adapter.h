@@ -49,6 +49,11 @@ public:
     // file). Here nothing: a name that starts with a dot is hidden already.
     virtual void setFileHidden(const QString &path, bool hidden) const;
 
+    // True when the desktop asks programs for less animation: pages then change at once.
+    bool reducedMotion() const;
+    // Tests decide it themselves; nothing restores the desktop's setting.
+    static void setReducedMotionOverride(std::optional<bool> reduced);
+
     // Tests replace the system clipboard with their own; empty functions restore it.
     using ClipboardReader = std::function<QString()>;
     using ClipboardWriter = std::function<void(const QString &)>;
@@ -56,6 +61,8 @@ public:
 
 protected:
     explicit PlatformAdapter(DownloadLimits limits = {});
+    // The desktop's own setting; here: animations are welcome.
+    virtual bool desktopReducesMotion() const;
 
 private:
     DownloadClient m_downloadClient;

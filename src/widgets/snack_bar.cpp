@@ -80,6 +80,15 @@ public:
             _discard(message);
     }
 
+    void removeKind(const QString &kind) {
+        for (const QPointer<QFrame> &message : QList<QPointer<QFrame>>(m_waiting)) {
+            if (message && message->property(kindProperty).toString() == kind)
+                remove(message);
+        }
+        if (m_shown && m_shown->property(kindProperty).toString() == kind)
+            remove(m_shown);
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == parent() && event->type() == QEvent::Resize && m_shown)
@@ -210,4 +219,12 @@ void showSnackBar(QWidget *context, const QString &text, const QString &actionLa
             guard->remove(message);
     });
     area->add(message);
+}
+
+void dismissSnackBars(QWidget *context, const QString &kind) {
+    if (!context || kind.isEmpty())
+        return;
+    if (auto *area = context->window()->findChild<SnackBarArea *>(areaName,
+                                                                   Qt::FindDirectChildrenOnly))
+        area->removeKind(kind);
 }

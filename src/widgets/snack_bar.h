@@ -19,3 +19,7 @@ void showSnackBar(QWidget *context, const QString &text);
 // offer makes the older one pointless) instead of waiting behind it.
 void showSnackBar(QWidget *context, const QString &text, const QString &actionLabel,
                   std::function<void()> action, const QString &kind = QString());
+
+// Withdraws the messages of `kind` in the window of `context`, shown or waiting (an offer that
+// no longer fits what the window shows).
+void dismissSnackBars(QWidget *context, const QString &kind);
