@@ -11,16 +11,23 @@ QString hex(QRgb rgb) {
     return QColor::fromRgba(rgb).name(QColor::HexRgb);
 }
 
-// Standard controls. Buttons take a look from their "variant" property:
+// Standard controls. Text fields take their text and hint colours from the palette: a
+// `color` here would also make their hints that colour at half opacity. Their text starts
+// 16 px in from the side and 14 px down from the top: the style draws the border as 1 px,
+// and inside the padding a one-line field keeps 2 px across and 1 px down of its own, a
+// multi-line one its document's 4 px margin. Buttons take a look
+// from their "variant" property:
 // "outlined" (full width, 48 high, grey border) or "text" (no box, brand pink).
 QString buildStyleSheet() {
     QString css = QStringLiteral(R"(
 QToolTip { color: white; background: %textDark%; border: none; padding: 4px 8px; }
 QLineEdit, QPlainTextEdit, QTextEdit {
-    background: %fieldFill%; color: %textDark%; font-size: 14px;
+    background: %fieldFill%; font-size: 14px;
     border: 1.4px solid transparent; border-radius: 10px;
-    padding: 12px 14px; selection-background-color: %secondary%;
+    selection-background-color: %secondary%;
 }
+QLineEdit { padding: 12px 13px; }
+QPlainTextEdit, QTextEdit { padding: 9px 11px; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border-color: %primary%; }
 QPushButton {
     background: %primary%; color: white; border: none; border-radius: 10px;

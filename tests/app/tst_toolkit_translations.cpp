@@ -39,7 +39,7 @@ void TestToolkitTranslations::catalogueFollowsTheUsersLanguage_data() {
     QTest::addColumn<QString>("cancel");   // the toolkit's "Cancel" in it
     QTest::newRow("Simplified Chinese") << "zh_CN" << "zh_CN" << "取消";
     QTest::newRow("Traditional Chinese") << "zh_TW" << "zh_TW" << "取消";
-    QTest::newRow("German") << "de_DE" << "de" << "Abbrechen";
+    QTest::newRow("German") << "de_DE" << "de_DE" << "Abbrechen";
     QTest::newRow("Japanese") << "ja_JP" << "ja" << "キャンセル";
     // No language, or one the toolkit has no catalogue for: the client's own language.
     QTest::newRow("C locale") << "C" << "zh_CN" << "取消";

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyleOptionFrame>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRawFont>
@@ -21,6 +23,8 @@ private slots:
     void unpackedIconFontsDrawAsTheirWoffFiles_data();
     void unpackedIconFontsDrawAsTheirWoffFiles();
     void controlsTakeThemeColours();
+    void fieldHintsAreGrey_data();
+    void fieldHintsAreGrey();
 };
 
 void TestAppTheme::initTestCase() {
@@ -117,6 +121,69 @@ void TestAppTheme::controlsTakeThemeColours() {
     QCOMPARE(shot.pixelColor(QPoint(110, 33) * ratio).rgb(), QColor(0xFFF6F9).rgb());
     QCOMPARE(shot.pixelColor(QPoint(70, 72) * ratio).rgb(), QColor(Qt::white).rgb());
     QCOMPARE(window.palette().color(QPalette::Window).rgb(), QColor(0xF7F8FA).rgb());
+}
+
+void TestAppTheme::fieldHintsAreGrey_data() {
+    QTest::addColumn<bool>("multiLine");
+    QTest::newRow("one line") << false;
+    QTest::newRow("several lines") << true;
+}
+
+// The hint in the grey text colour, the text in the dark one, both as the fields resolve them
+// and as they are drawn.
+void TestAppTheme::fieldHintsAreGrey() {
+    QFETCH(bool, multiLine);
+    QWidget window;
+    window.resize(360, 140);
+    QWidget *field = nullptr;
+    if (multiLine) {
+        auto *edit = new QPlainTextEdit(&window);
+        edit->setPlaceholderText(QStringLiteral("粘贴抖音分享文案"));
+        field = edit;
+    } else {
+        auto *edit = new QLineEdit(&window);
+        edit->setPlaceholderText(QStringLiteral("粘贴抖音分享文案"));
+        field = edit;
+    }
+    field->setGeometry(10, 10, 300, multiLine ? 100 : 48);
+    field->setFocusPolicy(Qt::NoFocus); // no caret over the hint
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QColor grey = QColor::fromRgba(AppTheme::textGrey);
+    QCOMPARE(field->palette().color(QPalette::PlaceholderText), grey);
+    QCOMPARE(field->palette().color(QPalette::Text), QColor::fromRgba(AppTheme::textDark));
+    // The text starts 16 px in and 14 px down.
+    QPoint textOrigin;
+    if (multiLine) {
+        auto *edit = static_cast<QPlainTextEdit *>(field);
+        const int margin = int(edit->document()->documentMargin());
+        textOrigin = edit->viewport()->geometry().topLeft() + QPoint(margin, margin);
+    } else {
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        const QRect contents =
+            field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+        textOrigin = contents.topLeft() + QPoint(2, 1); // the field's own margins
+        QCOMPARE(field->sizeHint().height(), 48);
+    }
+    QCOMPARE(textOrigin, QPoint(16, 14));
+    // The darkest ink of the hint is the grey itself, not a lighter dark.
+    const QImage shot = field->grab().toImage();
+    int darkest = 255;
+    QColor ink;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel.alpha() == 255 && pixel.lightness() < darkest) {
+                darkest = pixel.lightness();
+                ink = pixel;
+            }
+        }
+    }
+    QVERIFY2(qAbs(ink.red() - grey.red()) <= 8 && qAbs(ink.green() - grey.green()) <= 8 &&
+                 qAbs(ink.blue() - grey.blue()) <= 8,
+             qPrintable(ink.name()));
 }
 
 QTEST_MAIN(TestAppTheme)
