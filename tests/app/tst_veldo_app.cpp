@@ -26,6 +26,7 @@ private slots:
     void everyWidgetTakesTheThemeFonts();
     void tilesAndButtonsArePressedByTheirLabels();
     void tilesAreReachedWithTheKeyboard();
+    void everyKeyboardStopHasAName();
 
 private:
     // The window signs in at start-up: against a local service of its own.
@@ -181,6 +182,32 @@ void TestVeldoApp::tilesAreReachedWithTheKeyboard() {
              window.findChild<QAbstractButton *>(QStringLiteral("navTile1")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(window.shell()->currentIndex(), 1);
+}
+
+// Tab through the whole window, from the side bar on: every widget that takes the focus is
+// announced by a name (a screen reader says nothing at a stop without one).
+void TestVeldoApp::everyKeyboardStopHasAName() {
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.shell()->page(AppShell::pageCount() - 1); // every page built
+
+    auto *first = window.findChild<QAbstractButton *>(QStringLiteral("navTile0"));
+    first->setFocus(Qt::TabFocusReason);
+    QStringList unnamed;
+    for (int stop = 0; stop < 60; ++stop) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        if (focused == first)
+            break;
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(focused);
+        if (!node || node->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed.append(QStringLiteral("%1 %2").arg(
+                QString::fromLatin1(focused->metaObject()->className()), focused->objectName()));
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestVeldoApp)
