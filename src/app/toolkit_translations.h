@@ -17,4 +17,5 @@ std::unique_ptr<QTranslator> loadToolkitTranslations(const QLocale &locale);
 
 // Installs that catalogue on the application, once; later calls change nothing. Returns the
 // catalogue's language ("zh_CN", "de"), or the empty text when none was found.
-QString installToolkitTranslations(QCoreApplication &app, const QLocale &locale = QLocale::system());
+QString installToolkitTranslations(QCoreApplication &app,
+                                   const QLocale &locale = QLocale::system());

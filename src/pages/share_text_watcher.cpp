@@ -69,7 +69,8 @@ QCoro::Task<> ShareTextWatcher::_check() {
 
     const QPointer<AppShell> shell = m_shell;
     showSnackBar(
-        shell, QStringLiteral("检测到抖音分享文案"), QStringLiteral("粘贴"), [shell, text] {
+        shell, QStringLiteral("检测到抖音分享文案"), QStringLiteral("粘贴"),
+        [shell, text] {
             auto *page = shell ? qobject_cast<ToolPage *>(shell->page(parsePageIndex)) : nullptr;
             if (!page)
                 return;

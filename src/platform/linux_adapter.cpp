@@ -3,6 +3,8 @@
 #include "platform/portal_chooser.h"
 #include "utils/log.h"
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -12,8 +14,6 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <qcoro/qcorosignal.h>
-
-#include <functional>
 
 namespace {
 

@@ -62,7 +62,7 @@ QCoro::Task<QString> PlatformAdapter::saveFile(QString fileName, DownloadProgres
 }
 
 QCoro::Task<std::optional<QString>> PlatformAdapter::chooseDesktopDirectory(QWidget *, QString,
-                                                                           QString) {
+                                                                            QString) {
     co_return std::nullopt;
 }
 

@@ -54,10 +54,9 @@ QCoro::Task<QDBusMessage> callPortal(QDBusConnection bus, QDBusMessage call, int
 }
 
 QCoro::Task<uint> chooserVersion(QDBusConnection bus) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(portalService, portalPath,
-                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
     call << chooserInterface << QStringLiteral("version");
     const QDBusMessage reply = co_await callPortal(bus, call, versionTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -109,13 +108,12 @@ QCoro::Task<std::optional<QString>> choosePortalDirectory(QDBusConnection bus, Q
 
     // Listens before asking, so that a quick answer is not missed.
     PortalRequest request;
-    const QString token =
-        QStringLiteral("veldo%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                      QLatin1Char('0'));
+    const QString token = QStringLiteral("veldo%1").arg(QRandomGenerator::global()->generate(), 8,
+                                                        16, QLatin1Char('0'));
     QString handle = requestPath(bus, token);
     const auto listen = [&bus, &request](const QString &path) {
-        return bus.connect(QString(), path, requestInterface, QStringLiteral("Response"),
-                           &request, SLOT(response(uint, QVariantMap)));
+        return bus.connect(QString(), path, requestInterface, QStringLiteral("Response"), &request,
+                           SLOT(response(uint, QVariantMap)));
     };
     const auto stopListening = [&bus, &request](const QString &path) {
         bus.disconnect(QString(), path, requestInterface, QStringLiteral("Response"), &request,
@@ -123,13 +121,11 @@ QCoro::Task<std::optional<QString>> choosePortalDirectory(QDBusConnection bus, Q
     };
     listen(handle);
 
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                       chooserInterface, QStringLiteral("OpenFile"));
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, chooserInterface,
+                                                       QStringLiteral("OpenFile"));
     const QVariantMap options{
-        {QStringLiteral("handle_token"), token},
-        {QStringLiteral("accept_label"), acceptLabel},
-        {QStringLiteral("modal"), true},
-        {QStringLiteral("multiple"), false},
+        {QStringLiteral("handle_token"), token}, {QStringLiteral("accept_label"), acceptLabel},
+        {QStringLiteral("modal"), true},         {QStringLiteral("multiple"), false},
         {QStringLiteral("directory"), true},
     };
     call << parentWindow(owner) << title << options;
@@ -149,7 +145,8 @@ QCoro::Task<std::optional<QString>> choosePortalDirectory(QDBusConnection bus, Q
 
     // The dialog closes with its caller, and a portal that goes away answers nothing.
     bool portalGone = false;
-    QDBusServiceWatcher portalWatch(portalService, bus, QDBusServiceWatcher::WatchForUnregistration);
+    QDBusServiceWatcher portalWatch(portalService, bus,
+                                    QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(&portalWatch, &QDBusServiceWatcher::serviceUnregistered, &request,
                      [&portalGone, &request] {
                          portalGone = true;

@@ -107,16 +107,17 @@ void AppTheme::apply(QApplication &app) const {
 
 void AppTheme::applyToWindow(QApplication &app, QWidget &window) const {
     // The platform's font and colours, as they were before any theme, stay with the toolkit's
-    // standard dialogs and menus (and what lies inside them).
+    // standard dialogs and menus (and what lies inside them). Set after the application's
+    // own: setting those forgets the ones per class.
     static const QFont platformFont = QApplication::font();
     static const QPalette platformPalette = QApplication::palette();
+    _installFonts(app);
+    QApplication::setPalette(palette);
     for (const char *standard : {"QFileDialog", "QMessageBox", "QInputDialog", "QColorDialog",
                                  "QFontDialog", "QProgressDialog", "QErrorMessage", "QMenu"}) {
         QApplication::setFont(platformFont, standard);
         QApplication::setPalette(platformPalette, standard);
     }
-    _installFonts(app);
-    QApplication::setPalette(palette);
     // The window may exist before the theme, and before the event loop runs a change of the
     // application's font or palette does not reach widgets that exist: it takes them itself.
     window.setFont(QApplication::font());

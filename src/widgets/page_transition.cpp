@@ -25,8 +25,7 @@ PageTransition::PageTransition(QWidget *host, Kind kind, const QPixmap &covered,
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
     m_animation->setDuration(durationMs);
-    m_animation->setEasingCurve(kind == Kind::Push ? QEasingCurve::OutCubic
-                                                   : QEasingCurve::InCubic);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic); // quick at first, then settling
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toReal();
         update();

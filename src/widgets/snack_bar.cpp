@@ -224,7 +224,7 @@ void showSnackBar(QWidget *context, const QString &text, const QString &actionLa
 void dismissSnackBars(QWidget *context, const QString &kind) {
     if (!context || kind.isEmpty())
         return;
-    if (auto *area = context->window()->findChild<SnackBarArea *>(areaName,
-                                                                   Qt::FindDirectChildrenOnly))
+    if (auto *area =
+            context->window()->findChild<SnackBarArea *>(areaName, Qt::FindDirectChildrenOnly))
         area->removeKind(kind);
 }

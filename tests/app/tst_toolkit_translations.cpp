@@ -37,13 +37,25 @@ void TestToolkitTranslations::catalogueFollowsTheUsersLanguage_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("language"); // of the catalogue found
     QTest::addColumn<QString>("cancel");   // the toolkit's "Cancel" in it
-    QTest::newRow("Simplified Chinese") << "zh_CN" << "zh_CN" << "取消";
-    QTest::newRow("Traditional Chinese") << "zh_TW" << "zh_TW" << "取消";
-    QTest::newRow("German") << "de_DE" << "de_DE" << "Abbrechen";
-    QTest::newRow("Japanese") << "ja_JP" << "ja" << "キャンセル";
+    QTest::newRow("Simplified Chinese") << "zh_CN"
+                                        << "zh_CN"
+                                        << "取消";
+    QTest::newRow("Traditional Chinese") << "zh_TW"
+                                         << "zh_TW"
+                                         << "取消";
+    QTest::newRow("German") << "de_DE"
+                            << "de_DE"
+                            << "Abbrechen";
+    QTest::newRow("Japanese") << "ja_JP"
+                              << "ja"
+                              << "キャンセル";
     // No language, or one the toolkit has no catalogue for: the client's own language.
-    QTest::newRow("C locale") << "C" << "zh_CN" << "取消";
-    QTest::newRow("Swahili") << "sw_KE" << "zh_CN" << "取消";
+    QTest::newRow("C locale") << "C"
+                              << "zh_CN"
+                              << "取消";
+    QTest::newRow("Swahili") << "sw_KE"
+                             << "zh_CN"
+                             << "取消";
 }
 
 void TestToolkitTranslations::catalogueFollowsTheUsersLanguage() {
@@ -74,10 +86,10 @@ void TestToolkitTranslations::fieldContextMenusReadInChinese() {
         multiLine ? static_cast<QPlainTextEdit *>(field)->createStandardContextMenu()
                   : static_cast<QLineEdit *>(field)->createStandardContextMenu());
     const QStringList texts = actionTexts(*menu);
-    for (const QString &english : {QStringLiteral("&Undo"), QStringLiteral("&Redo"),
-                                   QStringLiteral("Cu&t"), QStringLiteral("&Copy"),
-                                   QStringLiteral("&Paste"), QStringLiteral("Delete"),
-                                   QStringLiteral("Select All")})
+    for (const QString &english :
+         {QStringLiteral("&Undo"), QStringLiteral("&Redo"), QStringLiteral("Cu&t"),
+          QStringLiteral("&Copy"), QStringLiteral("&Paste"), QStringLiteral("Delete"),
+          QStringLiteral("Select All")})
         QVERIFY2(!texts.contains(english), qPrintable(texts.join(QLatin1Char('|'))));
     QVERIFY2(texts.contains(QStringLiteral("粘贴(&P)")), qPrintable(texts.join(QLatin1Char('|'))));
     QVERIFY2(texts.contains(QStringLiteral("全选")), qPrintable(texts.join(QLatin1Char('|'))));

@@ -1,6 +1,7 @@
 #include "app/veldo_app.h"
 #include "client_fixture.h"
 #include "pages/app_shell.h"
+#include "theme/app_theme.h"
 #include "widgets/gradient_button.h"
 #include "widgets/icon_button.h"
 #include "widgets/snack_bar.h"
@@ -10,6 +11,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -27,6 +34,7 @@ private slots:
     void tilesAndButtonsArePressedByTheirLabels();
     void tilesAreReachedWithTheKeyboard();
     void everyKeyboardStopHasAName();
+    void standardDialogsKeepThePlatformLook();
 
 private:
     // The window signs in at start-up: against a local service of its own.
@@ -208,6 +216,47 @@ void TestVeldoApp::everyKeyboardStopHasAName() {
                 QString::fromLatin1(focused->metaObject()->className()), focused->objectName()));
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+}
+
+// The theme stays inside the client: the toolkit's chooser, a message box and a field's
+// context menu over the window take neither its colours nor its style sheet.
+void TestVeldoApp::standardDialogsKeepThePlatformLook() {
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMessageBox box(&window);
+    box.setText(QStringLiteral("x"));
+    QPushButton *ok = box.addButton(QMessageBox::Ok);
+    box.show();
+    QFileDialog chooser(&window);
+    chooser.show();
+    auto *field = window.shell()->page(0)->findChild<QPlainTextEdit *>();
+    QVERIFY(field);
+    const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    menu->ensurePolished();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+
+    const QColor primary = QColor::fromRgba(AppTheme::primary);
+    const QColor page = QColor::fromRgba(AppTheme::pageBackground);
+    for (QWidget *standard :
+         QList<QWidget *>{&box, &chooser, chooser.findChild<QLineEdit *>(), menu.get()}) {
+        QVERIFY2(standard->palette().color(QPalette::Highlight) != primary,
+                 standard->metaObject()->className());
+        QVERIFY2(standard->palette().color(QPalette::Window) != page,
+                 standard->metaObject()->className());
+    }
+    // The platform's button, not the theme's pink one.
+    const QImage button = ok->grab().toImage();
+    for (int y = 0; y < button.height(); ++y) {
+        for (int x = 0; x < button.width(); ++x)
+            QVERIFY(button.pixelColor(x, y).rgb() != primary.rgb());
+    }
+    // The client's own field keeps the theme: its selection colour, its grey hint.
+    QCOMPARE(field->palette().color(QPalette::Highlight), QColor::fromRgba(AppTheme::secondary));
+    QCOMPARE(field->palette().color(QPalette::PlaceholderText),
+             QColor::fromRgba(AppTheme::textGrey));
 }
 
 QTEST_MAIN(TestVeldoApp)

@@ -59,7 +59,8 @@ public slots:
         QString sender = message.service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString handle = portalPath + QStringLiteral("/request/") + sender +
-                               QLatin1Char('/') + options.value(QStringLiteral("handle_token")).toString();
+                               QLatin1Char('/') +
+                               options.value(QStringLiteral("handle_token")).toString();
         QDBusConnection bus(busName);
         if (!answer) {
             bus.registerObject(handle, &request, QDBusConnection::ExportAllSlots);
@@ -152,9 +153,12 @@ void TestPortalChooser::portalChoosesTheDirectory_data() {
     QTest::addColumn<QString>("chosen");
     QTest::newRow("chosen") << 0U << "file:///home/user/%E8%A7%86%E9%A2%91"
                             << "/home/user/视频";
-    QTest::newRow("cancelled") << 1U << "" << "";
-    QTest::newRow("ended otherwise") << 2U << "" << "";
-    QTest::newRow("not a local folder") << 0U << "sftp://host/videos" << "";
+    QTest::newRow("cancelled") << 1U << ""
+                               << "";
+    QTest::newRow("ended otherwise") << 2U << ""
+                                     << "";
+    QTest::newRow("not a local folder") << 0U << "sftp://host/videos"
+                                        << "";
 }
 
 void TestPortalChooser::portalChoosesTheDirectory() {
@@ -210,8 +214,7 @@ void TestPortalChooser::toolkitChooserWhenNoPortalAnswers() {
 
     choose();
     QPointer<QFileDialog> dialog;
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = m_window->findChild<QFileDialog *>()) &&
-                                 dialog->isVisible(),
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = m_window->findChild<QFileDialog *>()) && dialog->isVisible(),
                              15000);
     QCOMPARE(m_chooser->calls, 0);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("选择保存位置"));

@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QStyleOptionFrame>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 // The theme as installed on the application: fonts that draw Chinese, the icon styles, and
