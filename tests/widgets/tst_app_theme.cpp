@@ -1,5 +1,6 @@
 #include "theme/app_theme.h"
 #include "theme/icons.h"
+#include "widgets/text_area.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,6 +26,7 @@ private slots:
     void controlsTakeThemeColours();
     void fieldHintsAreGrey_data();
     void fieldHintsAreGrey();
+    void focusedFieldBorderIsWider();
 };
 
 void TestAppTheme::initTestCase() {
@@ -184,6 +186,37 @@ void TestAppTheme::fieldHintsAreGrey() {
     QVERIFY2(qAbs(ink.red() - grey.red()) <= 8 && qAbs(ink.green() - grey.green()) <= 8 &&
                  qAbs(ink.blue() - grey.blue()) <= 8,
              qPrintable(ink.name()));
+}
+
+// Focused, a field's border is 1.4 px of the primary colour: the outermost pixel in full, the
+// next one partly; unfocused, no border shows.
+void TestAppTheme::focusedFieldBorderIsWider() {
+    QWidget window;
+    window.resize(360, 140);
+    auto *field = new TextArea(QStringLiteral("粘贴抖音分享文案"), 3, 3, &window);
+    field->setGeometry(10, 10, 300, field->height());
+    auto *other = new QPushButton(QStringLiteral("粘贴"), &window);
+    other->setGeometry(10, 110, 80, 24);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QTRY_VERIFY(!field->hasFocus());
+    const QColor fill = QColor::fromRgba(AppTheme::fieldFill);
+    const QColor primary = QColor::fromRgba(AppTheme::primary);
+    const int middle = field->height() / 2;
+    QImage shot = field->grab().toImage();
+    QCOMPARE(shot.pixelColor(0, middle).rgb(), fill.rgb());
+    QCOMPARE(shot.pixelColor(1, middle).rgb(), fill.rgb());
+
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    shot = field->grab().toImage();
+    QCOMPARE(shot.pixelColor(0, middle).rgb(), primary.rgb());
+    const QColor inner = shot.pixelColor(1, middle);
+    // Part of the way from the fill to the primary colour (0.4 of a pixel).
+    QVERIFY2(inner.green() < fill.green() - 30 && inner.green() > primary.green() + 30,
+             qPrintable(inner.name()));
+    QCOMPARE(shot.pixelColor(2, middle).rgb(), fill.rgb());
 }
 
 QTEST_MAIN(TestAppTheme)
