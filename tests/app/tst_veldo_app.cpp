@@ -1,9 +1,11 @@
 #include "app/veldo_app.h"
 #include "client_fixture.h"
 #include "pages/app_shell.h"
+#include "platform/platform_adapter.h"
 #include "theme/app_theme.h"
 #include "widgets/gradient_button.h"
 #include "widgets/icon_button.h"
+#include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
 #include <memory>
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -35,6 +38,8 @@ private slots:
     void tilesAreReachedWithTheKeyboard();
     void everyKeyboardStopHasAName();
     void standardDialogsKeepThePlatformLook();
+    void pagesMoveUnlessTheDesktopAsksForLess_data();
+    void pagesMoveUnlessTheDesktopAsksForLess();
 
 private:
     // The window signs in at start-up: against a local service of its own.
@@ -257,6 +262,45 @@ void TestVeldoApp::standardDialogsKeepThePlatformLook() {
     QCOMPARE(field->palette().color(QPalette::Highlight), QColor::fromRgba(AppTheme::secondary));
     QCOMPARE(field->palette().color(QPalette::PlaceholderText),
              QColor::fromRgba(AppTheme::textGrey));
+}
+
+void TestVeldoApp::pagesMoveUnlessTheDesktopAsksForLess_data() {
+    QTest::addColumn<bool>("reduced");
+    QTest::newRow("animations welcome") << false;
+    QTest::newRow("less animation") << true;
+}
+
+// A pushed page and a closed one move over a short transition, or at once where the desktop
+// asks for less animation; either way the page is in place and takes the keyboard at once.
+void TestVeldoApp::pagesMoveUnlessTheDesktopAsksForLess() {
+    QFETCH(bool, reduced);
+    PlatformAdapter::setReducedMotionOverride(reduced);
+    const auto restore = qScopeGuard([] { PlatformAdapter::setReducedMotionOverride({}); });
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto transition = [&window] {
+        return window.findChild<QWidget *>(QStringLiteral("pageTransition"));
+    };
+
+    auto *page = new QLineEdit;
+    auto pushed = window.navigator()->push(page);
+    QCOMPARE(window.navigator()->top(), page);
+    QVERIFY(page->hasFocus());
+    QTest::keyClicks(page, QStringLiteral("abc")); // typing waits for nothing
+    QCOMPARE(page->text(), QStringLiteral("abc"));
+    QCOMPARE(transition() != nullptr, !reduced);
+    if (!reduced) {
+        // It lets clicks through, and goes by itself.
+        QVERIFY(transition()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTRY_VERIFY(!transition());
+    }
+
+    QVERIFY(window.navigator()->pop());
+    QCOMPARE(window.navigator()->top(), window.shell());
+    QCOMPARE(transition() != nullptr, !reduced);
+    QTRY_VERIFY(!transition());
 }
 
 QTEST_MAIN(TestVeldoApp)
