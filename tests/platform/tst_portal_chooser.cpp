@@ -7,10 +7,13 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -87,6 +90,7 @@ class TestPortalChooser : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void portalChoosesTheDirectory_data();
@@ -99,6 +103,8 @@ private:
     // Puts the fake portal on the bus; without a file chooser when `chooser` is null.
     void startPortal(FakeFileChooser *chooser);
 
+    QTemporaryFile m_busConfig;
+    QProcess m_bus;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<FakeFileChooser> m_chooser;
     QString m_chosen;
@@ -115,8 +121,39 @@ private:
 };
 
 void TestPortalChooser::initTestCase() {
-    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under scripts/test-session");
+    // A session bus of this test's own, without service activation: a desktop portal
+    // installed on the machine is never started here, and the fake one can take its name.
+    m_busConfig.setFileTemplate(QDir::tempPath() + QStringLiteral("/portal-bus-XXXXXX.conf"));
+    QVERIFY(m_busConfig.open());
+    m_busConfig.write(
+        R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+    m_busConfig.close();
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                 QStringLiteral("--config-file=") + m_busConfig.fileName()});
+    QVERIFY2(m_bus.waitForStarted(), "dbus-daemon is not installed");
+    QTRY_VERIFY(m_bus.canReadLine());
+    const QByteArray address = m_bus.readLine().trimmed();
+    QVERIFY(!address.isEmpty());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
     installToolkitTranslations(*qApp, QLocale(QLocale::C));
+}
+
+void TestPortalChooser::cleanupTestCase() {
+    m_bus.kill();
+    m_bus.waitForFinished();
 }
 
 void TestPortalChooser::init() {
