@@ -53,6 +53,15 @@ QCoro::Task<void> WindowsAdapter::revealInFolder(QString path) {
         qCDebug(lcVeldo).noquote() << QStringLiteral("打开文件位置失败: ") + process.errorString();
 }
 
+bool WindowsAdapter::desktopReducesMotion() const {
+#ifdef Q_OS_WIN
+    BOOL animate = TRUE;
+    if (SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0))
+        return !animate;
+#endif
+    return false;
+}
+
 void WindowsAdapter::setFileHidden(const QString &path, bool hidden) const {
 #ifdef Q_OS_WIN
     const std::wstring native = nativePath(path).toStdWString();

@@ -20,6 +20,11 @@ public:
     // Sets or clears the file's hidden attribute (Windows shows names with a leading dot).
     void setFileHidden(const QString &path, bool hidden) const override;
 
+protected:
+    // "Show animations in Windows" switched off (Accessibility, Visual effects).
+    bool desktopReducesMotion() const override;
+
+public:
     // The program started to reveal a file and its arguments (the path with native
     // separators).
     static QString explorerProgram();
