@@ -141,6 +141,23 @@ Account *Accounts::accountForToken(const QByteArray &token, TokenState *state) {
     return nullptr;
 }
 
+QString Accounts::describeSession(const QByteArray &token) {
+    TokenState state = TokenState::Missing;
+    const Account *account = accountForToken(token, &state);
+    switch (state) {
+    case TokenState::Missing:
+        return QStringLiteral("no token");
+    case TokenState::Unknown:
+        return QStringLiteral("unknown token");
+    case TokenState::Expired:
+        return QStringLiteral("expired token");
+    case TokenState::Valid:
+        break;
+    }
+    return account->isGuest() ? QStringLiteral("guest ") + account->nickname
+                              : QStringLiteral("account ") + account->name;
+}
+
 void Accounts::expireAllTokens() {
     for (auto &session : m_sessions)
         session.expiresAt = 0;

@@ -60,6 +60,8 @@ public:
 
     QString issueToken(const Account &account);
     Account *accountForToken(const QByteArray &token, TokenState *state);
+    // Whose session `token` stands for, never the token itself (see RecordedRequest::session).
+    QString describeSession(const QByteArray &token);
     void setTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
     qint64 tokenLifetime() const { return m_tokenLifetime; }
     void expireAllTokens();

@@ -3,6 +3,9 @@
 #include "body_stream.h"
 #include "request_log.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 namespace sim {
 
 Exchange::Exchange(QTcpSocket *socket, RecordedRequest request)
@@ -50,10 +53,20 @@ QByteArray Exchange::reason(int status) {
     }
 }
 
+QByteArray Exchange::httpDate(const QDateTime &time) {
+    return QLocale::c().toString(time.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1();
+}
+
 QByteArray Exchange::head(int status, const HeaderList &headers) const {
     QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
-    for (const auto &header : headers)
+    bool dated = false;
+    for (const auto &header : headers) {
         text += header.first + ": " + header.second + "\r\n";
+        dated = dated || header.first.compare("Date", Qt::CaseInsensitive) == 0;
+    }
+    // As every origin server with a clock does.
+    if (!dated)
+        text += "Date: " + httpDate(QDateTime::currentDateTimeUtc()) + "\r\n";
     text += "\r\n";
     return text;
 }
@@ -77,7 +90,7 @@ void Exchange::respond(int status, const QByteArray &contentType, const QByteArr
     }
     if (!keepAlive())
         m_socket->disconnectFromHost();
-    RequestLog::printLine(m_request.method, m_request.path, status);
+    RequestLog::printLine(m_request, status);
 }
 
 void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64 length,
@@ -103,7 +116,7 @@ void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64
                        : end == BodyEnd::Abort ? "(aborts)"
                        : end == BodyEnd::Cut   ? "(cut)"
                                                : nullptr;
-    RequestLog::printLine(m_request.method, m_request.path, status, note);
+    RequestLog::printLine(m_request, status, note);
     if (m_request.method == "HEAD") {
         if (!keepAlive() || end == BodyEnd::Close)
             m_socket->disconnectFromHost();
@@ -124,7 +137,7 @@ void Exchange::drop() {
     if (m_answered || !m_socket)
         return;
     m_answered = true;
-    RequestLog::printLine(m_request.method, m_request.path, 0, "(dropped)");
+    RequestLog::printLine(m_request, 0, "(dropped)");
     m_socket->abort();
 }
 

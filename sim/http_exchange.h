@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include <QDateTime>
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -53,6 +54,8 @@ public:
     void setBodyCounter(BodyCounter counter) { m_counter = std::move(counter); }
 
     static QByteArray reason(int status);
+    // `time` as an HTTP date ("Mon, 01 Jan 2024 08:00:00 GMT").
+    static QByteArray httpDate(const QDateTime &time);
 
 private:
     QByteArray head(int status, const HeaderList &headers) const;

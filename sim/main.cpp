@@ -19,8 +19,19 @@ int main(int argc, char *argv[]) {
         QStringLiteral("work-title"),
         QStringLiteral("Every work gets this title (to try odd names and markup)."),
         QStringLiteral("text"));
+    const QCommandLineOption accountOption(
+        QStringLiteral("account"),
+        QStringLiteral("An account that signs in with this password (repeatable)."),
+        QStringLiteral("NAME:PASSWORD"));
+    const QCommandLineOption delayOption(
+        QStringLiteral("delay"),
+        QStringLiteral("Answer every request to this API path (\"/mp.account/login\") this many "
+                       "milliseconds late (repeatable)."),
+        QStringLiteral("PATH=MS"));
     parser.addOption(portOption);
     parser.addOption(testModeOption);
+    parser.addOption(accountOption);
+    parser.addOption(delayOption);
     parser.addOption(titleOption);
     parser.process(app);
 
@@ -32,6 +43,23 @@ int main(int argc, char *argv[]) {
     }
     sim::SimService service(parser.isSet(testModeOption));
     service.setWorkTitle(parser.value(titleOption));
+    for (const QString &account : parser.values(accountOption)) {
+        const qsizetype colon = account.indexOf(u':');
+        if (colon <= 0 || colon + 1 == account.size()) {
+            std::fprintf(stderr, "veldo-sim: --account wants NAME:PASSWORD\n");
+            return 2;
+        }
+        service.addAccount(account.left(colon), account.mid(colon + 1));
+    }
+    for (const QString &delay : parser.values(delayOption)) {
+        const qsizetype equals = delay.lastIndexOf(u'=');
+        const int ms = equals > 0 ? delay.mid(equals + 1).toInt(&ok) : 0;
+        if (equals <= 0 || !ok || ms <= 0 || !delay.startsWith(u'/')) {
+            std::fprintf(stderr, "veldo-sim: --delay wants PATH=MS\n");
+            return 2;
+        }
+        service.setFault(delay.left(equals), sim::Fault::delayed(ms));
+    }
     const quint16 port = service.listen(static_cast<quint16>(requested));
     if (port == 0) {
         std::fprintf(stderr, "veldo-sim: cannot listen on 127.0.0.1:%u\n", requested);

@@ -5,7 +5,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -37,9 +36,7 @@ QByteArray etagOf(const QString &name, qint64 size, int revision) {
 
 QByteArray lastModifiedOf(int revision) {
     const QDateTime base(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
-    return QLocale::c()
-        .toString(base.addSecs(qint64(revision) * 3600), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'")
-        .toLatin1();
+    return Exchange::httpDate(base.addSecs(qint64(revision) * 3600));
 }
 
 } // namespace
@@ -131,15 +128,25 @@ void MediaHost::serveVideoLike(const ExchangePtr &exchange, const QString &prefi
     HeaderList headers{{"Content-Type", type}};
     const QString validators = request.queryValue(QStringLiteral("validators"));
     const QByteArray etag = etagOf(name, size, revision);
-    const QByteArray lastModified = lastModifiedOf(revision);
+    // "recent": modified a few seconds before this answer, too close to tell two versions
+    // apart by the date.
+    const QByteArray lastModified =
+        validators == QLatin1String("recent")
+            ? Exchange::httpDate(QDateTime::currentDateTimeUtc().addSecs(-5))
+            : lastModifiedOf(revision);
     if (validators.isEmpty() || validators == QLatin1String("etag"))
         headers.emplaceBack("ETag", etag);
-    if (validators.isEmpty() || validators == QLatin1String("modified"))
+    if (validators == QLatin1String("weak"))
+        headers.emplaceBack("ETag", "W/" + etag);
+    if (validators.isEmpty() || validators == QLatin1String("modified") ||
+        validators == QLatin1String("recent"))
         headers.emplaceBack("Last-Modified", lastModified);
-    // If-Range: the range only while the client's validator still names this revision.
+    // If-Range: the range only while the client's validator still names this revision (or
+    // always, for a server that ignores If-Range).
     const bool sameRevision = !request.hasHeader("if-range") ||
                               request.header("if-range") == etag ||
-                              request.header("if-range") == lastModified;
+                              request.header("if-range") == lastModified ||
+                              request.queryValue(QStringLiteral("ifrange")) == u"ignore";
 
     BodyEnd end = BodyEnd::Complete;
     qint64 cutAt = -1;

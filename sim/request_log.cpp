@@ -49,10 +49,10 @@ void RequestLog::clear() {
     m_requests.clear();
 }
 
-void RequestLog::printLine(const QByteArray &method, const QString &path, int status,
-                           const char *note) {
-    std::fprintf(stderr, "%s %s %d%s%s\n", method.constData(), path.toUtf8().constData(), status,
-                 note ? " " : "", note ? note : "");
+void RequestLog::printLine(const RecordedRequest &request, int status, const char *note) {
+    std::fprintf(stderr, "%s %s %d%s%s [%s]\n", request.method.constData(),
+                 request.path.toUtf8().constData(), status, note ? " " : "", note ? note : "",
+                 request.session.toUtf8().constData());
     std::fflush(stderr);
 }
 

@@ -16,10 +16,10 @@ public:
     int count(const QString &path) const;
     void clear();
 
-    // "METHOD /path STATUS [note]" on stderr. Only the path is printed: no query, no headers,
-    // no body, so no token, password or SMS code reaches the log.
-    static void printLine(const QByteArray &method, const QString &path, int status,
-                          const char *note = nullptr);
+    // "METHOD /path STATUS [note] [session]" on stderr, the session as RecordedRequest names
+    // it. Only the path is printed: no query, no headers, no body, so no token, password or SMS
+    // code reaches the log.
+    static void printLine(const RecordedRequest &request, int status, const char *note = nullptr);
     // Free text on stderr, prefixed "veldo-sim: ".
     static void printNote(const QString &text);
 

@@ -1,5 +1,6 @@
 #include "sim_server.h"
 
+#include "accounts.h"
 #include "fault_table.h"
 #include "request_log.h"
 #include "sim_service.h"
@@ -34,6 +35,7 @@ RecordedRequest SimServer::record(const QHttpServerRequest &request) {
 
 bool SimServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
     RecordedRequest recorded = record(request);
+    recorded.session = m_service.accounts().describeSession(recorded.header("token").trimmed());
     recorded.id = m_service.log().record(recorded);
     auto exchange = std::make_shared<Exchange>(socket, recorded);
     QPointer<SimService> service(&m_service);
@@ -51,13 +53,32 @@ bool SimServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
         m_router.dispatch(exchange);
         return true;
     }
-    if (fault->delayMs > 0) {
-        QTimer::singleShot(fault->delayMs, socket,
-                           [this, exchange, f = *fault] { serve(exchange, f); });
+    Fault now = *fault;
+    if (now.held) {
+        now.held = false; // what follows the release: the delay, then the answer
+        m_held.append({key, exchange, now});
+    } else if (now.delayMs > 0) {
+        QTimer::singleShot(now.delayMs, socket, [this, exchange, now] { serve(exchange, now); });
     } else {
-        serve(exchange, *fault);
+        serve(exchange, now);
     }
     return true;
+}
+
+bool SimServer::releaseHeld(const QString &key) {
+    for (qsizetype i = 0; i < m_held.size(); ++i) {
+        if (m_held.at(i).key != key)
+            continue;
+        const HeldAnswer held = m_held.takeAt(i);
+        if (held.fault.delayMs > 0) {
+            QTimer::singleShot(held.fault.delayMs, this,
+                               [this, held] { serve(held.exchange, held.fault); });
+        } else {
+            serve(held.exchange, held.fault);
+        }
+        return true;
+    }
+    return false;
 }
 
 void SimServer::serve(const ExchangePtr &exchange, const Fault &fault) {

@@ -16,6 +16,8 @@ public:
     explicit SimServer(SimService &service, QObject *parent = nullptr);
 
     Router &router() { return m_router; }
+    // Lets the oldest held answer of `key` (a fault's path) go; false when none waits.
+    bool releaseHeld(const QString &key);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -25,8 +27,15 @@ private:
     static RecordedRequest record(const QHttpServerRequest &request);
     void serve(const ExchangePtr &exchange, const Fault &fault);
 
+    struct HeldAnswer {
+        QString key;
+        ExchangePtr exchange;
+        Fault fault;
+    };
+
     SimService &m_service;
     Router m_router;
+    QList<HeldAnswer> m_held; // oldest first
 };
 
 } // namespace sim

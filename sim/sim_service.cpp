@@ -52,6 +52,10 @@ void SimService::clearFaults() {
     m_faults->clear();
 }
 
+bool SimService::releaseHeld(const QString &path) {
+    return m_server->releaseHeld(path);
+}
+
 QList<RecordedRequest> SimService::requests(const QString &path) const {
     return m_log->requests(path);
 }

@@ -43,6 +43,9 @@ public:
     // ("/media/...")
     void setFault(const QString &path, const Fault &fault);
     void clearFaults();
+    // Lets the oldest answer that a held fault (Fault::heldBack) keeps at `path` go; false
+    // when none waits there.
+    bool releaseHeld(const QString &path);
     // requests received, oldest first; `path` as above (or with "/api"), empty = all
     QList<RecordedRequest> requests(const QString &path = {}) const;
     int requestCount(const QString &path) const;

@@ -51,6 +51,13 @@ Fault Fault::answer(int status, std::optional<QByteArray> body, int times) {
     return fault;
 }
 
+Fault Fault::heldBack(int times) {
+    Fault fault;
+    fault.held = true;
+    fault.times = times;
+    return fault;
+}
+
 Fault Fault::rawBody(const QByteArray &body, const QByteArray &contentType, int times) {
     Fault fault;
     fault.body = body;

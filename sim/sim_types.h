@@ -24,6 +24,9 @@ struct Fault {
     // Applies to media answers that state a length.
     qint64 cutAfter = -1;
     bool cutStalls = false;
+    // The answer (the real one, or the fault's) waits until SimService::releaseHeld() lets it
+    // go (`delayMs` then counts from the release): a test decides when a slow answer arrives.
+    bool held = false;
 
     // Shorthands (designated initialisers trip -Wmissing-field-initializers here).
     static Fault answer(int status, std::optional<QByteArray> body = std::nullopt, int times = -1);
@@ -38,6 +41,8 @@ struct Fault {
     static Fault cut(qint64 after, int times = -1);
     // The real answer, nothing more sent after `after` bytes of the body (the connection stays).
     static Fault stalledAt(qint64 after, int times = -1);
+    // The real answer, once SimService::releaseHeld() lets it go.
+    static Fault heldBack(int times = -1);
 };
 
 // One request as the service received it.
@@ -49,6 +54,9 @@ struct RecordedRequest {
     QList<QPair<QByteArray, QByteArray>> headers; // as received, names lower-cased
     QList<QPair<QString, QString>> form;          // decoded form fields, in order
     QByteArray body;
+    // Whose session the `token` header carried when the request arrived: "no token",
+    // "unknown token", "expired token", "guest <nickname>" or "account <name>".
+    QString session;
     // Bytes of the answer's body sent so far (a cut or aborted answer: those that left before).
     qint64 bodyBytesSent = 0;
 

@@ -6,7 +6,6 @@
 #include "utils/build_config.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <qcoro/qcorosignal.h>
 
@@ -41,10 +40,8 @@ ApiClient::ApiClient(const QUrl &baseUrl, Limits limits, QObject *parent)
     , m_baseUrl(baseUrl)
     , m_limits(limits)
     , m_http(new QNetworkAccessManager(this)) {
-    // Certificates are always verified (no error is ever ignored). Redirects are followed by
-    // hand, only within the origin (exchangeWithService), so the token never reaches another
-    // server.
-    m_http->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    // Certificates are always verified (no error is ever ignored). Redirects follow the
+    // network layer's policy: the token travels as a credential, never to another origin.
 }
 
 ApiClient::~ApiClient() = default;
@@ -54,7 +51,7 @@ ApiClient &ApiClient::instance() {
         return *installedClient;
     static QPointer<ApiClient> own;
     if (!own) {
-        own = new ApiClient(QUrl(QString::fromUtf16(veldo::build::apiBase)), Limits{});
+        own = new ApiClient(QUrl(QString::fromUtf16(veldo::build::apiBase)), standardLimits);
         deleteBeforeAppEnds(own);
     }
     return *own;
@@ -103,18 +100,18 @@ QCoro::Task<ApiResponse> ApiClient::_send(QString path, bool auth, std::optional
     if (queryParameters)
         url.setQuery(QString::fromLatin1(encodeFields(*queryParameters)), QUrl::StrictMode);
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("platform", "windows");
+    HttpRequest request;
+    request.url = url;
+    request.verb = method.toUpper();
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                       {"Accept", "application/json"},
+                       {"platform", "windows"}};
     if (auth)
-        request.setRawHeader("token", token);
-
-    std::optional<QByteArray> body;
+        request.credentials = {{"token", token}};
     if (data)
-        body = encodeFields(*data);
-    const ExchangeOutcome outcome = co_await exchangeWithService(
-        *m_http, request, method.toUpper(), body, m_limits, maxAnswerBytes, maxRedirects);
+        request.body = encodeFields(*data);
+    const ExchangeOutcome outcome =
+        co_await exchangeWithService(*m_http, std::move(request), m_limits, maxAnswerBytes);
     if (outcome.failure)
         throw ApiException{0, _describeTransportError(*outcome.failure)};
     if (outcome.badFormat)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "api/api_response.h"
+#include "utils/http_request.h"
 #include "utils/single_flight.h"
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -41,12 +41,8 @@ struct TransportFailure {
     QString detail; // the failure's own message
 };
 
-// Time limits of one exchange.
-struct ApiLimits {
-    std::chrono::milliseconds connect{20000};
-    std::chrono::milliseconds send{20000};
-    std::chrono::milliseconds receive{20000}; // longest wait for answer data
-};
+// Time limits of one exchange, one for each phase of the request.
+using ApiLimits = HttpDeadlines;
 
 // The client of the service API: adds the platform marker and the session token, turns
 // answers into envelopes and transport failures into ApiException, and signs in again once
@@ -55,15 +51,18 @@ class ApiClient : public QObject {
     Q_OBJECT
 public:
     using Limits = ApiLimits;
+    // 20 s to connect, 20 s for the answer's headers and for each silence of its body, a
+    // minute for the whole exchange.
+    static constexpr Limits standardLimits{std::chrono::seconds(20), std::chrono::seconds(20),
+                                           std::chrono::seconds(20), std::chrono::seconds(60)};
     // The longest answer read; a longer one is a bad answer, read no further (real answers are
     // a few KiB).
     static constexpr qint64 maxAnswerBytes = 4 * 1024 * 1024;
-    // Redirects followed, all within the base address's origin.
-    static constexpr int maxRedirects = 5;
     // Signs in again and yields the new session token, or nothing.
     using ReloginHook = std::function<QCoro::Task<std::optional<QString>>()>;
 
-    explicit ApiClient(const QUrl &baseUrl, Limits limits = {}, QObject *parent = nullptr);
+    explicit ApiClient(const QUrl &baseUrl, Limits limits = standardLimits,
+                       QObject *parent = nullptr);
     ~ApiClient() override;
 
     // The client the endpoint groups use: the build's service address with the standard

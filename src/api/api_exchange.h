@@ -5,7 +5,6 @@
 #include <optional>
 
 #include <QByteArray>
-#include <QNetworkRequest>
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
@@ -18,13 +17,8 @@ struct ExchangeOutcome {
     QByteArray body;
 };
 
-// Sends `request` (`verb`, with `body` when there is one) and reads its answer within the time
-// limits and at most `maxAnswerBytes` of it. Redirects are followed by hand, at most
-// `maxRedirects`, and only within the origin (scheme, host, port) of the request's address;
-// any other redirect is the bad status it is. A 301, 302 or 303 turns a request with a body
-// into a GET without one; 307 and 308 send it again as it was. A reply deleted with its
-// manager ends the exchange as cancelled. Never throws.
-QCoro::Task<ExchangeOutcome> exchangeWithService(QNetworkAccessManager &http,
-                                                 QNetworkRequest request, QByteArray verb,
-                                                 std::optional<QByteArray> body, ApiLimits limits,
-                                                 qint64 maxAnswerBytes, int maxRedirects);
+// Sends `request` through the network layer within `limits` and reads at most
+// `maxAnswerBytes` of its answer. A redirect the layer refuses is the bad status it is; a
+// request whose client went away meanwhile ends as cancelled. Never throws.
+QCoro::Task<ExchangeOutcome> exchangeWithService(QNetworkAccessManager &http, HttpRequest request,
+                                                 ApiLimits limits, qint64 maxAnswerBytes);

@@ -18,7 +18,10 @@ struct ContentRange {
 // unsatisfied range "*/n", a range that ends before it starts or past the complete length).
 std::optional<ContentRange> parseContentRange(const QByteArray &value);
 
-// The If-Range value that asks for the rest of the answer with these validators only while it
-// is still the same: its ETag when that is strong, else its Last-Modified, else empty (ask
-// without If-Range).
-QByteArray ifRangeValue(const QByteArray &etag, const QByteArray &lastModified);
+// The If-Range value that asks for the rest of an answer with these headers only while it is
+// still the same version: its ETag when that is strong; without any ETag, its Last-Modified
+// when the answer's Date is at least a minute later (a date any closer may name two versions
+// written within one second). Empty when the answer has no such validator: a range of it
+// cannot be checked.
+QByteArray ifRangeValue(const QByteArray &etag, const QByteArray &lastModified,
+                        const QByteArray &date);

@@ -2,7 +2,7 @@
 
 #include "platform/byte_range.h"
 #include "platform/media_identity.h"
-#include "platform/redirect_follower.h"
+#include "utils/http_request.h"
 #include "utils/save_failure.h"
 #include "utils/wakeup.h"
 #include "utils/web_address.h"
@@ -14,7 +14,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -29,6 +28,36 @@ QString seconds(std::chrono::milliseconds limit) {
 
 QString brokenText() {
     return QStringLiteral("连接中断，下载没有完成");
+}
+
+QString cancelledText() {
+    return QStringLiteral("下载已取消");
+}
+
+// The description of a failure of the request itself.
+QString describe(HttpFailure failure, const HttpDeadlines &deadlines) {
+    switch (failure) {
+    case HttpFailure::None:
+        break;
+    case HttpFailure::ConnectTimeout:
+        return QStringLiteral("连接服务器超时（%1 秒）").arg(seconds(deadlines.connect));
+    case HttpFailure::HeadersTimeout:
+        return QStringLiteral("下载超时：%1 秒内没有收到数据").arg(seconds(deadlines.headers));
+    case HttpFailure::SilenceTimeout:
+        return QStringLiteral("下载超时：%1 秒内没有收到数据").arg(seconds(deadlines.silence));
+    case HttpFailure::WholeTimeout:
+        return QStringLiteral("下载超时：%1 秒内没有完成").arg(seconds(deadlines.whole));
+    case HttpFailure::TooManyRedirects:
+        return QStringLiteral("重定向次数过多（超过 %1 次）").arg(HttpCall::maxRedirects);
+    case HttpFailure::InsecureRedirect:
+        return QStringLiteral("拒绝从 https 重定向到 http 地址");
+    case HttpFailure::UnsupportedRedirect:
+    case HttpFailure::BodyRedirected:
+        return QStringLiteral("服务器重定向到了不支持的地址");
+    case HttpFailure::Cancelled:
+        return cancelledText();
+    }
+    return {};
 }
 
 // How one answer's body ended: whole, cut short by the connection, stalled, or failed in a
@@ -72,16 +101,15 @@ std::optional<QString> statusRefusal(const QNetworkReply *reply) {
     return QStringLiteral("服务器返回错误（HTTP %1）").arg(code);
 }
 
-// Writes one answer's body as it arrives, keeps the receive limit between data and records
-// the first failure. Lives on the coroutine's frame while the reply runs.
+// Writes one answer's body as it arrives and records the first failure. Lives on the
+// coroutine's frame while the reply runs; the request's limits are the call's.
 class Transfer : public QObject {
 public:
     // `offset`: bytes already in the file before this body; `total`: the whole file's length
     // for progress (0 or less: unknown). With a `refusal` the body is read and thrown away
     // and the transfer fails with it.
     Transfer(QNetworkReply *reply, QIODevice *file, qint64 offset, qint64 total,
-             DownloadProgress onProgress, const DownloadLimits &limits,
-             std::optional<QString> refusal)
+             DownloadProgress onProgress, std::optional<QString> refusal)
         : m_reply(reply)
         , m_file(file)
         , m_offset(offset)
@@ -90,17 +118,9 @@ public:
         , m_buffer(chunkSize, Qt::Uninitialized) {
         if (refusal)
             m_failure = BodyOutcome{BodyEnd::Failed, *refusal};
-        m_receiveTimer.setSingleShot(true);
-        m_receiveTimer.setInterval(limits.receiveTimeout);
-        connect(&m_receiveTimer, &QTimer::timeout, this, [this, limit = limits.receiveTimeout] {
-            fail(BodyEnd::Stalled,
-                 QStringLiteral("下载超时：%1 秒内没有收到数据").arg(seconds(limit)));
-        });
-        connect(reply, &QNetworkReply::downloadProgress, this, &Transfer::restartReceiveTimer);
         connect(reply, &QNetworkReply::readyRead, this, [this] { drain(); });
         connect(reply, &QNetworkReply::finished, &m_ended, &Wakeup::wake);
         connect(reply, &QObject::destroyed, &m_ended, &Wakeup::wake);
-        restartReceiveTimer();
         drain(); // what arrived with the headers
     }
 
@@ -110,11 +130,15 @@ public:
     // Bytes of this body written to the file.
     qint64 received() const { return m_received; }
 
-    // Called once the reply has finished.
-    BodyOutcome finish() {
-        m_receiveTimer.stop();
+    // Called once the reply has finished; `failure`: the request's own (a limit that ran out).
+    BodyOutcome finish(HttpFailure failure, const HttpDeadlines &deadlines) {
         if (!m_reply)
-            return {BodyEnd::Failed, QStringLiteral("下载已取消")};
+            return {BodyEnd::Failed, cancelledText()};
+        // A body fallen silent is asked for again; any other limit ends the download.
+        if (!m_failure && failure != HttpFailure::None)
+            m_failure = BodyOutcome{failure == HttpFailure::SilenceTimeout ? BodyEnd::Stalled
+                                                                           : BodyEnd::Failed,
+                                    describe(failure, deadlines)};
         if (!m_failure)
             drain(true);
         if (!m_failure)
@@ -123,18 +147,10 @@ public:
     }
 
 private:
-    void restartReceiveTimer() {
-        if (m_reply && !m_reply->isFinished())
-            m_receiveTimer.start();
-        else
-            m_receiveTimer.stop();
-    }
-
     // Ends the transfer at once.
     void fail(BodyEnd end, const QString &description) {
         if (!m_failure)
             m_failure = BodyOutcome{end, description};
-        m_receiveTimer.stop();
         if (m_reply && !m_reply->isFinished())
             m_reply->abort();
     }
@@ -145,7 +161,6 @@ private:
     void drain(bool everything = false) {
         if (!m_reply)
             return;
-        restartReceiveTimer();
         if (m_failure) {
             // A refused answer's body (an error page) is read and thrown away; the network
             // stack reports the answer's end on its own.
@@ -216,47 +231,55 @@ private:
     qint64 m_total;
     DownloadProgress m_onProgress;
     QByteArray m_buffer;
-    QTimer m_receiveTimer;
     qint64 m_received = 0;
     std::optional<BodyOutcome> m_failure;
     bool m_drainPending = false;
     Wakeup m_ended;
 };
 
-// The description of a failure while following the redirects.
-QString describe(FollowFailure failure, const DownloadLimits &limits) {
-    switch (failure) {
-    case FollowFailure::None:
-        break;
-    case FollowFailure::ConnectTimeout:
-        return QStringLiteral("连接服务器超时（%1 秒）").arg(seconds(limits.connectTimeout));
-    case FollowFailure::ReceiveTimeout:
-        return QStringLiteral("下载超时：%1 秒内没有收到数据").arg(seconds(limits.receiveTimeout));
-    case FollowFailure::TooManyRedirects:
-        return QStringLiteral("重定向次数过多（超过 %1 次）").arg(limits.maxRedirects);
-    case FollowFailure::InsecureRedirect:
-        return QStringLiteral("拒绝从 https 重定向到 http 地址");
-    case FollowFailure::UnsupportedRedirect:
-        return QStringLiteral("服务器重定向到了不支持的地址");
-    case FollowFailure::Cancelled:
-        return QStringLiteral("下载已取消");
+// The validator a range may be asked with (If-Range), and the ones a part must repeat.
+struct Validators {
+    QByteArray etag;
+    QByteArray lastModified;
+    QByteArray ifRange; // empty: none strong enough; the file cannot be continued
+
+    static Validators of(const QNetworkReply *reply) {
+        Validators validators;
+        validators.etag = reply->rawHeader("ETag").trimmed();
+        validators.lastModified = reply->rawHeader("Last-Modified").trimmed();
+        validators.ifRange =
+            ifRangeValue(validators.etag, validators.lastModified, reply->rawHeader("Date"));
+        return validators;
     }
-    return {};
-}
+
+    // `part` is of the same version: it repeats the validator asked with, and any other one
+    // both answers carry.
+    bool matchedBy(const QNetworkReply *part) const {
+        const Validators other = of(part);
+        const bool byTag = ifRange == etag;
+        if ((byTag ? other.etag : other.lastModified) != ifRange)
+            return false;
+        if (!etag.isEmpty() && !other.etag.isEmpty() && etag != other.etag)
+            return false;
+        return lastModified.isEmpty() || other.lastModified.isEmpty() ||
+               lastModified == other.lastModified;
+    }
+};
 
 // Where the file stands between answers.
 struct FileState {
     qint64 written = 0;     // bytes in the file
     qint64 total = -1;      // the whole length as the answers state it; -1: unknown
-    bool resumable = false; // the answer the file began with may be continued with a range
-    QByteArray validator;   // that answer's If-Range value; empty: ask without one
+    bool resumable = false; // the file may be continued with a range
+    Validators validators;  // of the answer the file began with
 
-    // The file begins (again) with the body of `reply`.
+    // The file begins (again) with the body of `reply`, a 200 or a 206 of the whole file.
     static FileState beganWith(const QNetworkReply *reply) {
         FileState state;
-        state.total = bodyLength(reply);
-        state.resumable = statusOf(reply) == 200 && !isEncoded(reply);
-        state.validator = ifRangeValue(reply->rawHeader("ETag"), reply->rawHeader("Last-Modified"));
+        const auto range = parseContentRange(reply->rawHeader("Content-Range"));
+        state.total = statusOf(reply) == 206 && range ? range->complete : bodyLength(reply);
+        state.validators = Validators::of(reply);
+        state.resumable = !isEncoded(reply) && !state.validators.ifRange.isEmpty();
         return state;
     }
 
@@ -276,6 +299,18 @@ struct FileState {
     }
 };
 
+// A 206 to a request without a range is the whole file only when its range says so.
+bool isWholeFile(const QNetworkReply *reply) {
+    if (statusOf(reply) != 206)
+        return true;
+    const auto range = parseContentRange(reply->rawHeader("Content-Range"));
+    return range && range->first == 0 && range->complete >= 0 && range->last == range->complete - 1;
+}
+
+bool rewind(QFileDevice *file) {
+    return file->resize(0) && file->seek(0);
+}
+
 } // namespace
 
 DownloadClient::DownloadClient(DownloadLimits limits)
@@ -292,51 +327,56 @@ QCoro::Task<void> DownloadClient::download(QUrl url, QFileDevice *file,
     const DownloadLimits limits = m_limits;
     // The manager goes with this client; a download it outlives ends as cancelled.
     const QPointer<QNetworkAccessManager> network = m_network.get();
-    FollowLimits followLimits;
-    followLimits.connectTimeout = limits.connectTimeout;
-    followLimits.receiveTimeout = limits.receiveTimeout;
-    followLimits.maxRedirects = limits.maxRedirects;
-    followLimits.readBufferSize = readBufferSize;
-    followLimits.end = FollowEnd::Headers;
 
     FileState state;
-    int resumes = 0;
+    int retries = 0;
     QString lastBreak; // what ended the body that the current request resumes
     for (;;) {
         if (!network)
-            throw SaveFailure(QStringLiteral("下载已取消"));
-        const bool resuming = state.written > 0;
-        FollowRequest request;
+            throw SaveFailure(cancelledText());
+        // A range only of a version that the answer can be checked against; else from zero.
+        const bool resuming = state.written > 0 && state.resumable;
+        HttpRequest request;
         request.url = url;
         request.headers = {{"User-Agent", mediaUserAgent()}, {"referer", douyinReferer()}};
+        request.readBufferSize = readBufferSize;
         if (resuming) {
             request.headers.append({"Range", "bytes=" + QByteArray::number(state.written) + '-'});
-            if (!state.validator.isEmpty())
-                request.headers.append({"If-Range", state.validator});
+            request.headers.append({"If-Range", state.validators.ifRange});
         }
 
-        const FollowedReply followed = co_await followRedirects(*network, request, followLimits);
-        if (followed.failure != FollowFailure::None)
-            throw SaveFailure(describe(followed.failure, limits));
-        QNetworkReply *reply = followed.reply.get();
+        HttpCall call(*network, request, limits.deadlines);
+        co_await call.answer();
+        if (call.failure() != HttpFailure::None)
+            throw SaveFailure(describe(call.failure(), limits.deadlines));
+        QNetworkReply *reply = call.reply();
         const std::optional<QString> refusal = statusRefusal(reply);
         // Without a status the reply ended with a network error, which the transfer reports.
         const bool accepted = statusOf(reply) != 0 && !refusal;
-        if (accepted && !resuming) {
-            state = FileState::beganWith(reply);
-        } else if (accepted && statusOf(reply) == 200) {
-            // The whole file again (the server ignores ranges, or the file changed).
-            if (!file->resize(0) || !file->seek(0))
+        const int status = statusOf(reply);
+        if (accepted && (!resuming || status == 200)) {
+            // The whole file, from its first byte: the first answer, a file asked for again,
+            // or a range that the server ignored or that no longer matched.
+            if (!isWholeFile(reply))
+                throw SaveFailure(QStringLiteral("服务器只返回了文件的一部分（HTTP 206）"));
+            if (state.written > 0 && !rewind(file))
                 throw SaveFailure(QStringLiteral("写入文件失败：") + file->errorString());
             state = FileState::beganWith(reply);
-        } else if (accepted && (statusOf(reply) != 206 || !state.continuedBy(reply))) {
+        } else if (accepted && (status != 206 || !state.continuedBy(reply))) {
             throw SaveFailure(lastBreak); // an answer the file cannot be continued with
+        } else if (accepted && !state.validators.matchedBy(reply)) {
+            // The rest of another version of the file: never joined to this one.
+            if (retries >= limits.maxResumes)
+                throw SaveFailure(lastBreak);
+            ++retries;
+            state.resumable = false;
+            continue;
         }
 
-        Transfer transfer(reply, file, state.written, state.total, onProgress, limits, refusal);
+        Transfer transfer(reply, file, state.written, state.total, onProgress, refusal);
         while (!transfer.isFinished())
             co_await transfer.ended().wait();
-        BodyOutcome outcome = transfer.finish();
+        BodyOutcome outcome = transfer.finish(call.failure(), limits.deadlines);
         state.written += transfer.received();
         // A range that ended before the file did.
         if (outcome.end == BodyEnd::Complete && state.total >= 0 && state.written < state.total)
@@ -345,9 +385,9 @@ QCoro::Task<void> DownloadClient::download(QUrl url, QFileDevice *file,
             co_return;
 
         const bool interrupted = outcome.end == BodyEnd::Broken || outcome.end == BodyEnd::Stalled;
-        if (!interrupted || !state.resumable || state.written == 0 || resumes >= limits.maxResumes)
+        if (!interrupted || state.written == 0 || retries >= limits.maxResumes)
             throw SaveFailure(outcome.description);
-        ++resumes;
+        ++retries;
         lastBreak = outcome.description;
     }
 }

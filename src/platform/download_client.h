@@ -1,6 +1,7 @@
 #pragma once
 
-#include <chrono>
+#include "utils/http_request.h"
+
 #include <functional>
 #include <memory>
 
@@ -17,28 +18,29 @@ class QNetworkAccessManager;
 using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
 
 struct DownloadLimits {
-    // Longest wait for a connection (and the request sent) on each hop.
-    std::chrono::milliseconds connectTimeout = std::chrono::seconds(20);
-    // Longest wait for an answer's headers once its request is sent, and for each next data of
-    // the final answer's body.
-    std::chrono::milliseconds receiveTimeout = std::chrono::seconds(300);
-    int maxRedirects = 5;
-    // How often a body that broke or stalled after some of it was written is asked for again
-    // from where it stopped.
+    // 20 s to connect on each hop; 300 s for an answer's headers and for each silence of the
+    // final body; no limit on a whole download.
+    HttpDeadlines deadlines{std::chrono::seconds(20), std::chrono::seconds(300),
+                            std::chrono::seconds(300), std::chrono::milliseconds(0)};
+    // How often a body that broke or stalled after some of it was written is asked for again.
     int maxResumes = 3;
 };
 
-// The HTTP client that downloads media to disk. Sends "User-Agent: veldo-client" and the
-// Douyin home page as `referer` on every hop, follows at most `maxRedirects` redirects by hand
-// (followRedirects: never from https to http, never to another scheme, each hop with its own
-// limits) and streams the final answer's body to a device chunk by chunk with a bounded read
-// buffer, so a body of any size never sits in memory.
+// The HTTP client that downloads media to disk, through the network layer (HttpCall: its
+// limits and redirect policy). Sends "User-Agent: veldo-client" and the Douyin home page as
+// `referer` on every hop and streams the final answer's body to a device chunk by chunk with
+// a bounded read buffer, so a body of any size never sits in memory. The file begins with a
+// 200, or with a 206 only when it holds the whole file.
 //
 // A body that breaks or stalls once some of it is in the file is asked for again, up to
-// `maxResumes` times, with "Range: bytes=N-" (N the bytes in the file) and If-Range with the
-// validator of the answer the file began with: a 206 that continues at N continues the file,
-// a 200 fills it again from zero, anything else ends the download. An answer sent compressed
-// is never resumed.
+// `maxResumes` times. When the answer the file began with carried a strong validator (a
+// strong ETag, or else a Last-Modified at least a minute older than its Date), the rest is
+// asked for with "Range: bytes=N-" (N the bytes in the file) and If-Range with that
+// validator: a 206 of the same version that continues at N continues the file, a 200 fills it
+// again from zero, a part of another version is refused and the whole file asked for again,
+// anything else ends the download. Without such a validator (or for an answer sent
+// compressed) the whole file is asked for again from zero: a part could belong to another
+// version of the file.
 class DownloadClient {
 public:
     explicit DownloadClient(DownloadLimits limits = {});
@@ -50,9 +52,9 @@ public:
 
     // Writes the body of `url` (http or https) to `file`, which is open for writing and empty.
     // Throws SaveFailure with a description of what went wrong (no connection, stalled data,
-    // broken connection, a status outside 200-299, a redirect refused, a failed write); when
-    // resuming could not mend a break, the description of the break, or of what the retry
-    // itself ran into.
+    // broken connection, a status outside 200-299, a part of the file, a redirect refused, a
+    // failed write, "下载已取消" when this client goes first); when resuming could not mend a
+    // break, the description of the break, or of what the retry itself ran into.
     QCoro::Task<void> download(QUrl url, QFileDevice *file, DownloadProgress onProgress);
 
 private:

@@ -1,12 +1,10 @@
 #include "platform/file_download.h"
 
+#include "platform/durable_file.h"
 #include "utils/file_check.h"
 #include "utils/web_address.h"
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
-#include <type_traits>
 
 #include <QDir>
 #include <QFile>
@@ -16,17 +14,6 @@
 #include <QSet>
 
 namespace {
-
-// The path in the file system's own form, converted as QFile converts it: text the local
-// encoding cannot hold (half of a surrogate pair) never makes the conversion throw, and the
-// name is the one QFile wrote.
-std::filesystem::path nativePath(const QString &path) {
-    const QString native = QDir::toNativeSeparators(path);
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, wchar_t>)
-        return std::filesystem::path(native.toStdWString());
-    else
-        return std::filesystem::path(QFile::encodeName(native).toStdString());
-}
 
 // Names of the temporary files for a target "a.mp4": ".a.mp4.<token>.part", and the lock
 // ".a.mp4.<token>.part.lock" that its save holds while it runs. The lock is taken first and
@@ -121,20 +108,23 @@ public:
 
     QFile &file() { return m_file; }
 
+    // Closes the file once all of it is on the disk, so that it never replaces an earlier
+    // file while some of it is only in the system's cache.
     void close() {
-        if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-            throw SaveFailure(QStringLiteral("写入文件失败：") + m_file.errorString());
+        QString error = m_file.error() != QFileDevice::NoError ? m_file.errorString() : QString();
+        if (error.isEmpty())
+            error = flushToDisk(m_file);
+        if (!error.isEmpty())
+            throw SaveFailure(QStringLiteral("写入文件失败：") + error);
         m_file.close();
     }
 
     void moveOver(const QString &target) {
         hide(m_file.fileName(), false); // the saved file keeps the part's attributes
-        std::error_code error;
-        std::filesystem::rename(nativePath(m_file.fileName()), nativePath(target), error);
-        if (error) {
+        const QString error = replaceFile(m_file.fileName(), target);
+        if (!error.isEmpty()) {
             hide(m_file.fileName(), true);
-            throw SaveFailure(QStringLiteral("无法保存文件：") +
-                              QString::fromLocal8Bit(error.message()));
+            throw SaveFailure(QStringLiteral("无法保存文件：") + error);
         }
         m_moved = true;
     }

@@ -1,7 +1,6 @@
 #include "platform/line_probe.h"
 
 #include "platform/media_identity.h"
-#include "platform/redirect_follower.h"
 #include "utils/web_address.h"
 
 #include <memory>
@@ -19,47 +18,28 @@ struct LaterDeleter {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-// Ends a reply whose status is all the probe wanted. The abort goes through the event loop,
-// so that an answer whose end is already on its way (a short error page) finishes by itself.
-void stopLater(ReplyHandle reply) {
-    QNetworkReply *raw = reply.get();
-    QMetaObject::invokeMethod(
-        raw,
-        [raw] {
-            if (!raw->isFinished())
-                raw->abort();
-        },
-        Qt::QueuedConnection);
-    // The handle hands the reply to the event loop for deletion after the abort.
-}
-
 } // namespace
 
-QCoro::Task<std::optional<int>> probeLine(QString url, LineProbeLimits limits) {
+QCoro::Task<std::optional<int>> probeLine(QString url, HttpDeadlines deadlines) {
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid() || !isWebAddress(address))
         co_return std::nullopt;
 
-    FollowRequest request;
+    HttpRequest request;
     request.url = address;
     request.headers = {{QByteArrayLiteral("Range"), QByteArrayLiteral("bytes=0-1")},
                        {QByteArrayLiteral("User-Agent"), mediaUserAgent()},
                        {QByteArrayLiteral("referer"), douyinReferer()}};
-    FollowLimits followLimits;
-    followLimits.connectTimeout = std::chrono::milliseconds::zero(); // no limit on connecting
-    followLimits.receiveTimeout = limits.receiveTimeout;
-    followLimits.maxRedirects = limits.maxRedirects;
-    followLimits.readBufferSize = readBufferSize;
-    followLimits.end = FollowEnd::Headers;
+    request.readBufferSize = readBufferSize;
 
     // A client of its own for each probe; it goes through the event loop for deletion, after
-    // the reply it owns has been stopped.
+    // the call has let go of its reply.
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
-    FollowedReply followed = co_await followRedirects(*network, std::move(request), followLimits);
-    if (followed.failure != FollowFailure::None || !followed.reply)
+    HttpCall call(*network, std::move(request), deadlines);
+    co_await call.answer();
+    if (call.failure() != HttpFailure::None || !call.reply())
         co_return std::nullopt;
-    const QVariant status = followed.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    stopLater(std::move(followed.reply));
+    const QVariant status = call.reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         co_return std::nullopt;
     co_return status.toInt();

@@ -7,9 +7,11 @@
 class DesktopNotifications;
 
 // The adapter of the Linux build: "/" between directory and file name, the desktop's
-// file-manager service to reveal a file and its notification service.
+// file-manager service to reveal a file, its file chooser portal to choose a directory and its
+// notification service.
 class LinuxAdapter : public PlatformAdapter {
 public:
+    // Asks the desktop's settings portal, without waiting, whether it wants less animation.
     explicit LinuxAdapter(DownloadLimits limits = {});
     ~LinuxAdapter() override;
 
@@ -21,7 +23,17 @@ public:
     // Through org.freedesktop.Notifications on the session bus.
     void showNotification(const QString &title, const QString &text,
                           std::function<void()> onClicked) override;
+    // The file chooser portal of the desktop (GNOME, KDE and others); nothing where none
+    // answers on the session bus.
+    QCoro::Task<std::optional<QString>> chooseDesktopDirectory(QWidget *window, QString title,
+                                                               QString acceptLabel) override;
+
+protected:
+    // GNOME's "enable-animations" off, or KDE's animation speed at its instant end, as the
+    // settings portal told once the adapter was made (animations until it has answered).
+    bool desktopReducesMotion() const override;
 
 private:
     std::unique_ptr<DesktopNotifications> m_notifications;
+    std::shared_ptr<bool> m_reducedMotion = std::make_shared<bool>(false);
 };

@@ -63,6 +63,15 @@ void WindowsAdapter::showNotification(const QString &title, const QString &text,
     m_notifications->show(title, text, std::move(onClicked));
 }
 
+bool WindowsAdapter::desktopReducesMotion() const {
+#ifdef Q_OS_WIN
+    BOOL animate = TRUE;
+    if (SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0))
+        return !animate;
+#endif
+    return false;
+}
+
 void WindowsAdapter::setFileHidden(const QString &path, bool hidden) const {
 #ifdef Q_OS_WIN
     const std::wstring native = nativePath(path).toStdWString();

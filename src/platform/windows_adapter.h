@@ -28,6 +28,11 @@ public:
     void showNotification(const QString &title, const QString &text,
                           std::function<void()> onClicked) override;
 
+protected:
+    // "Show animations in Windows" switched off (Accessibility, Visual effects).
+    bool desktopReducesMotion() const override;
+
+public:
     // The program started to reveal a file and its arguments (the path with native
     // separators).
     static QString explorerProgram();

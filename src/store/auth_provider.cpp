@@ -20,6 +20,35 @@ ApiException cancelled() {
     return ApiException{0, QStringLiteral("请求已取消")};
 }
 
+// The gate of a sign-in made for `session`: its token is stored only while no newer session
+// has begun.
+TokenGate landsIn(SessionGeneration session) {
+    return [session] {
+        return session.isCurrent();
+    };
+}
+
+// After a sign-in for `session` has stored its token: a newer session that began meanwhile
+// overtakes it all the same (its own operation clears or replaces the token).
+void checkStillCurrent(SessionGeneration session) {
+    if (!session.isCurrent())
+        throw SignInOvertaken{cancelled()};
+}
+
+// An overtaken sign-in publishes nothing: the operation that began the newer session
+// publishes its own outcome.
+bool isOvertaken(const std::exception_ptr &failure) {
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SignInOvertaken &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 QCoro::Task<std::optional<QString>> reloginThrough(QPointer<AuthController> controller) {
     if (!controller)
         co_return std::nullopt;
@@ -43,14 +72,15 @@ QCoro::Task<> AuthController::build() {
     ApiClient::instance().setReloginHook([self] { return reloginThrough(self); });
     publish(m_state.toLoading());
     const Outcome<UserProfile> outcome = co_await capture(startUp());
-    if (self)
+    if (self && !isOvertaken(outcome.error))
         publish(outcome.applyTo(m_state));
 }
 
 QCoro::Task<UserProfile> AuthController::startUp() {
     QPointer<AuthController> self(this);
+    const SessionGeneration begun = SessionGeneration::current();
     if (!co_await TokenStore::get())
-        co_return co_await login();
+        co_return co_await login(begun);
 
     try {
         co_return co_await UserApi::info();
@@ -58,17 +88,32 @@ QCoro::Task<UserProfile> AuthController::startUp() {
         if (!isTokenRejection(e))
             throw;
     }
-    const std::optional<UserProfile> profile = co_await loginWithCredentials();
+    // Signs in with what the stores hold as this step begins; a sign-in or sign-out from here
+    // on overtakes it.
+    const SessionGeneration retry = SessionGeneration::current();
+    const std::optional<UserProfile> profile = co_await loginWithCredentials(retry);
     if (profile)
         co_return *profile;
     if (!self)
         throw cancelled();
-    co_await m_scope.account().toGuest();
-    co_return co_await login();
+    checkStillCurrent(retry);
+    const SessionGeneration guest = co_await m_scope.account().toGuest();
+    co_return co_await login(guest);
 }
 
 QCoro::Task<QString> AuthController::relogin() {
+    try {
+        co_return co_await signInAgain();
+    } catch (const SignInOvertaken &) {
+    }
+    // The requests that waited are repeated with the token stored now, or keep their
+    // rejection when there is none.
+    co_return (co_await TokenStore::get()).value_or(QString());
+}
+
+QCoro::Task<QString> AuthController::signInAgain() {
     QPointer<AuthController> self(this);
+    SessionGeneration session = SessionGeneration::current();
     const std::optional<QString> account = co_await AccountStore::get();
     const std::optional<QString> password = co_await CredentialStore::get();
     if (account && password) {
@@ -77,9 +122,10 @@ QCoro::Task<QString> AuthController::relogin() {
         // re-login's and the account stays saved for the next try.
         std::optional<LoginResult> result;
         try {
-            result = co_await AuthApi::loginByAccount(*account, *password);
+            result = co_await AuthApi::loginByAccount(*account, *password, landsIn(session));
         } catch (const SignInRefusal &) {
         }
+        checkStillCurrent(session); // a refusal after a sign-out returns nothing to guest
         if (result) {
             if (self)
                 publish(AsyncValue<UserProfile>::data(result->profile));
@@ -87,9 +133,11 @@ QCoro::Task<QString> AuthController::relogin() {
         }
         if (!self)
             throw cancelled();
-        co_await m_scope.account().toGuest();
+        session = co_await m_scope.account().toGuest();
     }
-    const LoginResult result = co_await AuthApi::login(co_await DeviceCode::get());
+    const LoginResult result =
+        co_await AuthApi::login(co_await DeviceCode::get(), landsIn(session));
+    checkStillCurrent(session);
     if (self)
         publish(AsyncValue<UserProfile>::data(result.profile));
     co_return result.token;
@@ -103,25 +151,31 @@ QCoro::Task<> AuthController::refresh() {
         publish(outcome.applyTo(m_state));
 }
 
-QCoro::Task<UserProfile> AuthController::login() {
-    const LoginResult result = co_await AuthApi::login(co_await DeviceCode::get());
+QCoro::Task<UserProfile> AuthController::login(SessionGeneration session) {
+    const LoginResult result =
+        co_await AuthApi::login(co_await DeviceCode::get(), landsIn(session));
+    checkStillCurrent(session);
     co_return result.profile;
 }
 
 QCoro::Task<> AuthController::loginAsGuest() {
     QPointer<AuthController> self(this);
+    const SessionGeneration session = SessionGeneration::current();
     publish(m_state.toLoading());
-    const Outcome<UserProfile> outcome = co_await capture(login());
-    if (self)
+    const Outcome<UserProfile> outcome = co_await capture(login(session));
+    if (self && !isOvertaken(outcome.error))
         publish(outcome.applyTo(m_state));
 }
 
-QCoro::Task<std::optional<UserProfile>> AuthController::loginWithCredentials() {
+QCoro::Task<std::optional<UserProfile>>
+AuthController::loginWithCredentials(SessionGeneration session) {
     const std::optional<QString> account = co_await AccountStore::get();
     const std::optional<QString> password = co_await CredentialStore::get();
     if (!account || !password)
         co_return std::nullopt;
-    const LoginResult result = co_await AuthApi::loginByAccount(*account, *password);
+    const LoginResult result =
+        co_await AuthApi::loginByAccount(*account, *password, landsIn(session));
+    checkStillCurrent(session);
     co_return result.profile;
 }
 
@@ -155,29 +209,40 @@ QCoro::Task<> AccountController::build() {
 }
 
 QCoro::Task<> AccountController::signIn(QString account, QString password) {
-    return _submit(account, password,
-                   [account, password] { return AuthApi::loginByAccount(account, password); });
+    return _submit(account, password, [account, password](TokenGate gate) {
+        return AuthApi::loginByAccount(account, password, std::move(gate));
+    });
 }
 
 QCoro::Task<> AccountController::signInBySms(QString mobile, QString smsCode) {
     // No password is available after an SMS sign-in: the empty text reads back as nothing.
-    return _submit(mobile, QString(),
-                   [mobile, smsCode] { return AuthApi::loginBySms(mobile, smsCode); });
+    return _submit(mobile, QString(), [mobile, smsCode](TokenGate gate) {
+        return AuthApi::loginBySms(mobile, smsCode, std::move(gate));
+    });
 }
 
 QCoro::Task<> AccountController::signUp(QString mobile, QString password, QString smsCode) {
-    return _submit(mobile, password, [mobile, password, smsCode] {
-        return AuthApi::registerAccount(mobile, password, smsCode);
+    return _submit(mobile, password, [mobile, password, smsCode](TokenGate gate) {
+        return AuthApi::registerAccount(mobile, password, smsCode, std::move(gate));
     });
 }
 
 QCoro::Task<> AccountController::_submit(QString account, QString password, SignInAction action) {
     QPointer<AccountController> self(this);
     const std::optional<QString> previous = m_state.value();
+    // Overtakes every sign-in still out (a slow re-login with the previous account's password,
+    // the start-up's); and once this one's token lands, every one begun while it waited.
+    const SessionGeneration session = SessionGeneration::begin();
+    const TokenGate landsFirst = [session] {
+        if (!session.isCurrent())
+            return false;
+        SessionGeneration::begin();
+        return true;
+    };
     publish(m_state.toLoading());
     std::exception_ptr failure;
     try {
-        co_await action();
+        co_await action(landsFirst);
         co_await AccountStore::set(account);
         co_await CredentialStore::set(password);
     } catch (...) {
@@ -186,7 +251,8 @@ QCoro::Task<> AccountController::_submit(QString account, QString password, Sign
     if (!self)
         std::rethrow_exception(failure ? failure : std::make_exception_ptr(cancelled()));
     if (failure) {
-        publish(AsyncValue<QString>::data(previous));
+        if (!isOvertaken(failure))
+            publish(AsyncValue<QString>::data(previous));
         std::rethrow_exception(failure);
     }
     publish(AsyncValue<QString>::data(account));
@@ -195,6 +261,7 @@ QCoro::Task<> AccountController::_submit(QString account, QString password, Sign
 
 QCoro::Task<> AccountController::signOut() {
     QPointer<AccountController> self(this);
+    SessionGeneration::begin(); // a sign-in still out lands nothing now
     publish(m_state.toLoading());
     std::exception_ptr failure;
     try {
@@ -214,12 +281,14 @@ QCoro::Task<> AccountController::signOut() {
     co_await m_scope.auth().loginAsGuest();
 }
 
-QCoro::Task<> AccountController::toGuest() {
+QCoro::Task<SessionGeneration> AccountController::toGuest() {
     QPointer<AccountController> self(this);
+    const SessionGeneration guest = SessionGeneration::begin();
     co_await AccountStore::clear();
     co_await CredentialStore::clear();
     if (self)
         publish(AsyncValue<QString>::data(std::nullopt));
+    co_return guest;
 }
 
 void AccountController::publish(AsyncValue<QString> next) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "api/auth_api.h"
 #include "api/models/user.h"
 #include "store/async_value.h"
+#include "store/session_generation.h"
 
 #include <functional>
 #include <optional>
@@ -29,23 +31,27 @@ public:
     // Signs in again with the saved account, else the device code; yields the new token.
     // Only a refusal of the saved account by the service returns to guest; when the service
     // cannot be reached or answers improperly, the re-login fails and the account stays.
+    // A re-login that a sign-in or sign-out overtook stores and publishes nothing and yields
+    // the token stored now (empty when there is none).
     QCoro::Task<QString> relogin();
     // Loads the profile again; failures only reach the published state.
     QCoro::Task<> refresh();
     // A device sign-in; publishes nothing itself. Needs no controller, so it may run after
-    // any wait.
-    static QCoro::Task<UserProfile> login();
+    // any wait. Its token lands only in `session`; a newer one fails it with SignInOvertaken.
+    static QCoro::Task<UserProfile> login(SessionGeneration session = SessionGeneration::current());
     // A device sign-in, published; failures only reach the published state.
     QCoro::Task<> loginAsGuest();
     // The saved account's sign-in, or nothing when account or password is not saved. Needs
-    // no controller, like login().
-    static QCoro::Task<std::optional<UserProfile>> loginWithCredentials();
+    // no controller, like login(), and lands only in `session` as well.
+    static QCoro::Task<std::optional<UserProfile>>
+    loginWithCredentials(SessionGeneration session = SessionGeneration::current());
 
 signals:
     void changed();
 
 private:
     QCoro::Task<UserProfile> startUp();
+    QCoro::Task<QString> signInAgain();
     void publish(AsyncValue<UserProfile> next);
 
     ProviderScope &m_scope;
@@ -71,14 +77,15 @@ public:
     QCoro::Task<> signUp(QString mobile, QString password, QString smsCode);
     // Clears account name, password and token (in this order), then signs in as guest.
     QCoro::Task<> signOut();
-    // Forgets the saved account (name and password); leaves the token alone.
-    QCoro::Task<> toGuest();
+    // Forgets the saved account (name and password); leaves the token alone. Yields the
+    // session it begins, in which the caller's device sign-in is to land.
+    QCoro::Task<SessionGeneration> toGuest();
 
 signals:
     void changed();
 
 private:
-    using SignInAction = std::function<QCoro::Task<LoginResult>()>;
+    using SignInAction = std::function<QCoro::Task<LoginResult>(TokenGate)>;
     QCoro::Task<> _submit(QString account, QString password, SignInAction action);
     void publish(AsyncValue<QString> next);
 

@@ -22,6 +22,8 @@ constexpr int barSteps = 1000;
 DownloadProgressDialog::DownloadProgressDialog(QWidget *window)
     : QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("downloadProgressDialog"));
+    // The client's own dialog: the window's fonts and colours.
+    setAttribute(Qt::WA_WindowPropagation);
     setWindowTitle(QStringLiteral("下载中"));
     setMinimumWidth(360);
     auto *layout = new QVBoxLayout(this);

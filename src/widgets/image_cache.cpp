@@ -1,9 +1,8 @@
 #include "widgets/image_cache.h"
 
 #include "utils/app_lifetime.h"
+#include "utils/http_request.h"
 #include "utils/log.h"
-#include "utils/reply_handle.h"
-#include "utils/wakeup.h"
 #include "utils/web_address.h"
 
 #include <QBuffer>
@@ -22,7 +21,9 @@
 namespace {
 
 constexpr int memoryBudgetKb = 64 * 1024;
-constexpr int transferTimeoutMs = 30000;
+// 20 s for connecting, for the headers and for each silence of the body; a minute in all.
+constexpr HttpDeadlines fetchDeadlines{std::chrono::seconds(20), std::chrono::seconds(20),
+                                       std::chrono::seconds(20), std::chrono::seconds(60)};
 constexpr qint64 maxImageBytes = 20 * 1024 * 1024;
 // How much of a body the network stack may hold before it is read.
 constexpr qint64 readBufferBytes = 256 * 1024;
@@ -154,44 +155,25 @@ QCoro::Task<QImage> ImageCache::_fetch(QUrl url) {
 }
 
 QCoro::Task<std::optional<QByteArray>> ImageCache::_download(QUrl url) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
-    ReplyHandle reply(m_network.get(request));
-    reply->setReadBufferSize(readBufferBytes);
-    // The reply dies with the network access when the cache goes.
-    const QPointer<QNetworkReply> alive(reply.get());
-    Wakeup wakeup;
-    connect(reply.get(), &QNetworkReply::metaDataChanged, &wakeup, &Wakeup::wake);
-    connect(reply.get(), &QNetworkReply::readyRead, &wakeup, &Wakeup::wake);
-    connect(reply.get(), &QNetworkReply::finished, &wakeup, &Wakeup::wake);
-    connect(reply.get(), &QObject::destroyed, &wakeup, &Wakeup::wake);
-
+    HttpRequest request;
+    request.url = url;
+    request.readBufferSize = readBufferBytes;
+    // The call ends as cancelled when the cache goes, with its network access.
+    HttpCall call(m_network, std::move(request), fetchDeadlines);
+    co_await call.answer();
+    if (call.failure() != HttpFailure::None) {
+        qCDebug(lcVeldo) << "image fetch failed: no answer";
+        co_return std::nullopt;
+    }
     // Read as the body arrives and stop as soon as it is known to pass the cap, so that
     // neither this buffer nor the network stack's grows with a huge or endless body.
-    QByteArray body;
-    for (;;) {
-        if (!alive) {
-            (void)reply.release();
-            co_return std::nullopt;
-        }
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > maxImageBytes) {
-            qCDebug(lcVeldo) << "image refused: announced" << announced.toLongLong() << "bytes";
-            reply->abort();
-            co_return std::nullopt;
-        }
-        body += reply->read(maxImageBytes + 1 - body.size());
-        if (body.size() > maxImageBytes) {
-            qCDebug(lcVeldo) << "image refused: body passes" << maxImageBytes << "bytes";
-            reply->abort();
-            co_return std::nullopt;
-        }
-        if (reply->isFinished())
-            break;
-        co_await wakeup.wait();
+    const std::optional<QByteArray> body = co_await call.readBody(maxImageBytes);
+    if (!body) {
+        qCDebug(lcVeldo) << "image refused: body passes" << maxImageBytes << "bytes";
+        co_return std::nullopt;
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcVeldo) << "image fetch failed:" << reply->error();
+    if (call.failure() != HttpFailure::None || call.reply()->error() != QNetworkReply::NoError) {
+        qCDebug(lcVeldo) << "image fetch failed";
         co_return std::nullopt;
     }
     co_return body;

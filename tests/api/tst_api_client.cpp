@@ -142,7 +142,8 @@ void TestApiClient::transportFailures() {
     QFETCH(bool, drop);
     QFETCH(QString, message);
     QFETCH(int, receiveLimitMs);
-    ClientFixture f(ApiLimits{20000ms, 20000ms, std::chrono::milliseconds(receiveLimitMs)});
+    const std::chrono::milliseconds receiveLimit(receiveLimitMs);
+    ClientFixture f(ApiLimits{20000ms, receiveLimit, receiveLimit, 0ms});
     sim::Fault fault;
     fault.status = status;
     fault.delayMs = delayMs;

@@ -8,15 +8,17 @@
 #include <qcoro/qcorotask.h>
 
 // How the API client meets the network beyond a plain answer: answers too long to be real,
-// redirects (followed only within the origin, so the token never reaches another server),
-// and the texts of the failures that have no status.
+// redirects (the token and a form body never reach another origin), and the texts of the
+// failures that have no status.
 class TestApiTransport : public QObject {
     Q_OBJECT
 private slots:
     void answerSizeIsCapped_data();
     void answerSizeIsCapped();
-    void redirectsStayWithinTheOrigin_data();
-    void redirectsStayWithinTheOrigin();
+    void tokenStaysWithTheOrigin_data();
+    void tokenStaysWithTheOrigin();
+    void formBodyStaysWithTheOrigin_data();
+    void formBodyStaysWithTheOrigin();
     void undecodableAnswerIsANetworkFailure();
     void requestOfAClientThatGoesAwayIsCancelled();
 };
@@ -72,23 +74,21 @@ void TestApiTransport::answerSizeIsCapped() {
     }
 }
 
-void TestApiTransport::redirectsStayWithinTheOrigin_data() {
+void TestApiTransport::tokenStaysWithTheOrigin_data() {
     QTest::addColumn<QString>("to"); // where the redirect leads
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("failure"); // empty: followed, and the real answer arrives
 
-    QTest::newRow("within the origin") << "same" << 302 << "";
-    QTest::newRow("within the origin, 307") << "same" << 307 << "";
-    QTest::newRow("to a second server") << "port" << 302 << "服务异常（302）";
-    QTest::newRow("to a second server, 301") << "port" << 301 << "服务异常（301）";
-    QTest::newRow("to a second server, 308") << "port" << 308 << "服务异常（308）";
-    QTest::newRow("to another host name") << "host" << 302 << "服务异常（302）";
+    QTest::newRow("within the origin") << "same" << 302;
+    QTest::newRow("within the origin, 307") << "same" << 307;
+    QTest::newRow("to a second server") << "port" << 302;
+    QTest::newRow("to a second server, 301") << "port" << 301;
+    QTest::newRow("to a second server, 308") << "port" << 308;
+    QTest::newRow("to another host name") << "host" << 302;
 }
 
-void TestApiTransport::redirectsStayWithinTheOrigin() {
+void TestApiTransport::tokenStaysWithTheOrigin() {
     QFETCH(QString, to);
     QFETCH(int, status);
-    QFETCH(QString, failure);
     ClientFixture f(ApiLimits{});
     SimFixture second;
     const QString base = to == u"port" ? second.apiBase()
@@ -101,24 +101,51 @@ void TestApiTransport::redirectsStayWithinTheOrigin() {
     second.service().setFault(moved, sim::Fault::rawBody(R"({"code":1,"msg":"moved"})"));
     waitTask(TokenStore::set(QStringLiteral("tok-secret")));
 
-    std::optional<ApiResponse> response;
-    std::optional<ApiException> error;
-    try {
-        response = waitTask(f.client.request(infoPath));
-    } catch (const ApiException &e) {
-        error = e;
-    }
-    QCOMPARE(error ? error->message : QString(), failure);
+    const ApiResponse response = waitTask(f.client.request(infoPath));
+    QCOMPARE(response.msg, QStringLiteral("moved"));
+    const auto followed = (to == u"port" ? second : f.sim).service().requests(moved);
+    QVERIFY(!followed.isEmpty());
+    QCOMPARE(followed.first().header("platform"), QByteArray("windows"));
+    QCOMPARE(followed.first().hasHeader("token"), to == u"same");
+    if (to == u"same")
+        QCOMPARE(followed.first().header("token"), QByteArray("tok-secret"));
+}
+
+void TestApiTransport::formBodyStaysWithTheOrigin_data() {
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("failure"); // empty: the form is sent again to the moved address
+
+    QTest::newRow("307 within the origin") << "same" << 307 << "";
+    QTest::newRow("307 to a second server") << "port" << 307 << "服务异常（307）";
+    QTest::newRow("308 to a second server") << "port" << 308 << "服务异常（308）";
+}
+
+void TestApiTransport::formBodyStaysWithTheOrigin() {
+    QFETCH(QString, to);
+    QFETCH(int, status);
+    QFETCH(QString, failure);
+    ClientFixture f(ApiLimits{});
+    SimFixture second;
+    const QString loginPath = QStringLiteral("/mp.account/login");
+    const QString moved = QStringLiteral("/mp.account/moved");
+    const QString base = to == u"port" ? second.apiBase() : f.sim.apiBase();
+    f.sim.service().setFault(loginPath, sim::Fault::redirect(base + moved, status, 1));
+    f.sim.service().setFault(moved, sim::Fault::rawBody(R"({"code":1,"msg":"moved"})"));
+    second.service().setFault(moved, sim::Fault::rawBody(R"({"code":1,"msg":"moved"})"));
+
+    const FormFields form{{QStringLiteral("account"), QStringLiteral("alice")},
+                          {QStringLiteral("password"), QStringLiteral("pw-secret")}};
+    const auto result = failureOf(f.client.request(loginPath, "POST", form, std::nullopt, false));
+    QCOMPARE(result ? result->message : QString(), failure);
     if (failure.isEmpty()) {
-        QCOMPARE(response->msg, QStringLiteral("moved"));
         const auto followed = f.sim.service().requests(moved);
         QVERIFY(!followed.isEmpty());
-        QCOMPARE(followed.first().header("token"), QByteArray("tok-secret"));
+        QCOMPARE(followed.first().method, QByteArray("POST"));
+        QVERIFY(followed.first().body.contains("pw-secret"));
     } else {
-        // Not followed at all: the other server never hears of the request, let alone the
-        // token, and nothing else arrives at the moved address.
+        // The other server never hears of the request, let alone the password.
         QCOMPARE(second.service().requests().size(), 0);
-        QCOMPARE(f.sim.service().requestCount(moved), 0);
     }
 }
 

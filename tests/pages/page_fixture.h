@@ -30,7 +30,7 @@ struct PageFixture : ClientFixture {
     // start-up sign-in does.
     PageFixture()
         : ClientFixture(ApiLimits{std::chrono::seconds(15), std::chrono::seconds(15),
-                                  std::chrono::seconds(15)}) {
+                                  std::chrono::seconds(15), std::chrono::seconds(0)}) {
         sim.service().addAccount(account, password, accountBalance, mobile);
     }
     // The start-up work ends against this test's service before the window goes (a re-login

@@ -68,24 +68,40 @@ void TestByteRange::parseContentRange() {
 void TestByteRange::ifRangeValue_data() {
     QTest::addColumn<QByteArray>("etag");
     QTest::addColumn<QByteArray>("lastModified");
+    QTest::addColumn<QByteArray>("date"); // of the answer
     QTest::addColumn<QByteArray>("expected");
 
-    const QByteArray date("Mon, 01 Jan 2024 08:00:00 GMT");
-    QTest::newRow("strong tag first") << QByteArray("\"abc\"") << date << QByteArray("\"abc\"");
-    QTest::newRow("weak tag: the date") << QByteArray("W/\"abc\"") << date << date;
-    QTest::newRow("weak tag, no date") << QByteArray("W/\"abc\"") << QByteArray() << QByteArray();
-    QTest::newRow("no tag: the date") << QByteArray() << date << date;
-    QTest::newRow("unquoted tag: the date") << QByteArray("abc") << date << date;
-    QTest::newRow("neither") << QByteArray() << QByteArray() << QByteArray();
+    const QByteArray modified("Mon, 01 Jan 2024 08:00:00 GMT");
+    const QByteArray dayLater("Tue, 02 Jan 2024 08:00:00 GMT");
+    const QByteArray none;
+    QTest::newRow("strong tag first")
+        << QByteArray("\"abc\"") << modified << dayLater << QByteArray("\"abc\"");
+    QTest::newRow("strong tag, nothing else")
+        << QByteArray("\"abc\"") << none << none << QByteArray("\"abc\"");
+    QTest::newRow("weak tag: not even the date")
+        << QByteArray("W/\"abc\"") << modified << dayLater << none;
+    QTest::newRow("unquoted tag: not even the date")
+        << QByteArray("abc") << modified << dayLater << none;
+    QTest::newRow("no tag: a date a day older than the answer")
+        << none << modified << dayLater << modified;
+    QTest::newRow("no tag: a date a minute older")
+        << none << modified << QByteArray("Mon, 01 Jan 2024 08:01:00 GMT") << modified;
+    QTest::newRow("no tag: a date 59 seconds older")
+        << none << modified << QByteArray("Mon, 01 Jan 2024 08:00:59 GMT") << none;
+    QTest::newRow("no tag: an answer without a date") << none << modified << none << none;
+    QTest::newRow("no tag: a date in an old form")
+        << none << QByteArray("Monday, 01-Jan-24 08:00:00 GMT") << dayLater << none;
+    QTest::newRow("neither") << none << none << dayLater << none;
     QTest::newRow("spaces around")
-        << QByteArray(" \"abc\" ") << QByteArray() << QByteArray("\"abc\"");
+        << QByteArray(" \"abc\" ") << none << none << QByteArray("\"abc\"");
 }
 
 void TestByteRange::ifRangeValue() {
     QFETCH(QByteArray, etag);
     QFETCH(QByteArray, lastModified);
+    QFETCH(QByteArray, date);
     QFETCH(QByteArray, expected);
-    QCOMPARE(::ifRangeValue(etag, lastModified), expected);
+    QCOMPARE(::ifRangeValue(etag, lastModified, date), expected);
 }
 
 QTEST_GUILESS_MAIN(TestByteRange)

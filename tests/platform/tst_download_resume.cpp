@@ -24,6 +24,11 @@ private slots:
     void largeFileBrokenTwiceIsReadOnce();
     void resumeOrStartAgain_data();
     void resumeOrStartAgain();
+    void withoutStrongValidatorStartsAgain_data();
+    void withoutStrongValidatorStartsAgain();
+    void partOfAnotherVersionIsRefused();
+    void plainRequestNeedsTheWholeFile_data();
+    void plainRequestNeedsTheWholeFile();
     void threeResumesAtMost_data();
     void threeResumesAtMost();
     void answerThatCannotContinueEndsTheSave_data();
@@ -213,8 +218,6 @@ void TestDownloadResume::resumeOrStartAgain_data() {
     QTest::newRow("only a date to check against")
         << "/media/video/a.mp4" << size + "&validators=modified" << false << 0 << QByteArray("date")
         << false;
-    QTest::newRow("nothing to check against")
-        << "/media/video/a.mp4" << size + "&validators=none" << false << 0 << QByteArray() << false;
     QTest::newRow("server ignores the range")
         << "/media/norange/a.mp4" << size << false << 0 << QByteArray("etag") << true;
     QTest::newRow("file changed meanwhile")
@@ -246,7 +249,7 @@ void TestDownloadResume::resumeOrStartAgain() {
     QTemporaryDir dir;
     DownloadLimits limits;
     if (stall)
-        limits.receiveTimeout = std::chrono::milliseconds(500);
+        limits.deadlines.silence = std::chrono::milliseconds(500);
     LinuxAdapter adapter(limits);
     QList<Progress> progress;
     const SaveOutcome outcome = saveOutcome(adapter.saveFile(
@@ -290,6 +293,134 @@ void TestDownloadResume::resumeOrStartAgain() {
     QCOMPARE(progress.last().received, size);
 }
 
+void TestDownloadResume::withoutStrongValidatorStartsAgain_data() {
+    QTest::addColumn<QString>("validators"); // what the media host sends
+    QTest::addColumn<int>("revision");       // the file's revision from the second request on
+
+    QTest::newRow("no validator") << "none" << 0;
+    QTest::newRow("no validator, file changed meanwhile") << "none" << 1;
+    QTest::newRow("only a weak tag, file changed meanwhile") << "weak" << 1;
+    QTest::newRow("a date too close to the answer's") << "recent" << 0;
+}
+
+void TestDownloadResume::withoutStrongValidatorStartsAgain() {
+    QFETCH(QString, validators);
+    QFETCH(int, revision);
+    constexpr qint64 size = 3000000;
+    constexpr qint64 cut = 1234567;
+    const QString path = QStringLiteral("/media/video/w.mp4");
+    m_sim->service().setFault(path, sim::Fault::cut(cut, 1));
+    m_hook = connect(&m_sim->service(), &sim::SimService::requestReceived, this,
+                     [this, path, revision](const sim::RecordedRequest &request) {
+                         if (request.path == path && m_sim->service().requestCount(path) > 1)
+                             m_sim->service().setMediaRevision(path, revision);
+                     });
+    QTemporaryDir dir;
+    LinuxAdapter adapter;
+    QList<Progress> progress;
+    const SaveOutcome outcome = saveOutcome(adapter.saveFile(
+        fileName,
+        [&progress](qint64 received, qint64 total) {
+            progress.append({received, total});
+        },
+        dir.path(),
+        m_sim->origin() + path +
+            QStringLiteral("?size=%1&validators=%2").arg(size).arg(validators)));
+
+    QCOMPARE(outcome.failure, QString());
+    QCOMPARE(entriesOf(dir.path()), QStringList{fileName});
+    // The whole file of one version, never the start of one joined to the rest of another.
+    QVERIFY(fileDigest(outcome.path) == expectedDigest(QStringLiteral("w.mp4"), size, revision));
+    // Asked for again from its first byte: nothing tells whether the rest would belong.
+    const auto requests = m_sim->service().requests(path);
+    QVERIFY(requests.size() >= 2);
+    for (const auto &request : requests) {
+        QVERIFY(!request.hasHeader("range"));
+        QVERIFY(!request.hasHeader("if-range"));
+    }
+    // Progress counts from zero again, once.
+    int restarts = 0;
+    for (qsizetype i = 1; i < progress.size(); ++i)
+        restarts += progress[i].received <= progress[i - 1].received ? 1 : 0;
+    QCOMPARE(restarts, 1);
+    QCOMPARE(progress.last().received, size);
+}
+
+void TestDownloadResume::partOfAnotherVersionIsRefused() {
+    // A server that ignores If-Range hands out the rest of a file that changed after the break:
+    // a 206 with the right range and length, but another ETag.
+    constexpr qint64 size = 3000000;
+    constexpr qint64 cut = 1234567;
+    const QString path = QStringLiteral("/media/video/v.mp4");
+    m_sim->service().setFault(path, sim::Fault::cut(cut, 1));
+    m_hook = connect(&m_sim->service(), &sim::SimService::requestReceived, this,
+                     [this, path](const sim::RecordedRequest &request) {
+                         if (request.path == path && request.hasHeader("range"))
+                             m_sim->service().setMediaRevision(path, 1);
+                     });
+    QTemporaryDir dir;
+    LinuxAdapter adapter;
+    const SaveOutcome outcome = saveOutcome(adapter.saveFile(
+        fileName, {}, dir.path(),
+        m_sim->origin() + path + QStringLiteral("?size=%1&ifrange=ignore").arg(size)));
+
+    QCOMPARE(outcome.failure, QString());
+    QCOMPARE(entriesOf(dir.path()), QStringList{fileName});
+    QVERIFY(fileDigest(outcome.path) == expectedDigest(QStringLiteral("v.mp4"), size, 1));
+    // The first answer, the refused part of the other version, the whole file again.
+    const auto requests = clientRequests(m_sim->service().requests(path));
+    QCOMPARE(requests.size(), 3);
+    QVERIFY(!requests[0].hasHeader("range"));
+    QVERIFY(requests[1].header("if-range").startsWith('"'));
+    QVERIFY(!requests[2].hasHeader("range"));
+}
+
+void TestDownloadResume::plainRequestNeedsTheWholeFile_data() {
+    QTest::addColumn<QByteArray>("range"); // Content-Range of a 206 to the first request
+    QTest::addColumn<qint64>("length");    // its body's length
+    QTest::addColumn<QString>("failure");
+
+    const QString partial = QStringLiteral("服务器只返回了文件的一部分（HTTP 206）");
+    QTest::newRow("the first bytes of a larger file")
+        << QByteArray("bytes 0-999/900000") << qint64(1000) << partial;
+    QTest::newRow("a part from the middle")
+        << QByteArray("bytes 1000-1999/900000") << qint64(1000) << partial;
+    QTest::newRow("a part of unknown length")
+        << QByteArray("bytes 0-999/*") << qint64(1000) << partial;
+    QTest::newRow("no range named") << QByteArray() << qint64(1000) << partial;
+    QTest::newRow("the whole file as one part")
+        << QByteArray("bytes 0-999/1000") << qint64(1000) << QString();
+}
+
+void TestDownloadResume::plainRequestNeedsTheWholeFile() {
+    QFETCH(QByteArray, range);
+    QFETCH(qint64, length);
+    QFETCH(QString, failure);
+    const QString path = QStringLiteral("/media/video/p.mp4");
+    sim::Fault answer = sim::Fault::answer(206, QByteArray(length, '\x90'));
+    answer.contentType = "video/mp4";
+    if (!range.isEmpty())
+        answer.headers = {{"Content-Range", range}};
+    m_sim->service().setFault(path, answer);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(fileName);
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    LinuxAdapter adapter;
+    const SaveOutcome outcome =
+        saveOutcome(adapter.saveFile(fileName, {}, dir.path(), m_sim->origin() + path));
+
+    QCOMPARE(outcome.failure, failure);
+    QCOMPARE(entriesOf(dir.path()), QStringList{fileName});
+    QCOMPARE(m_sim->service().requestCount(path), 1);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.size(), failure.isEmpty() ? length : qint64(earlier.size()));
+}
+
 void TestDownloadResume::threeResumesAtMost_data() {
     QTest::addColumn<int>("interruptions"); // of the first answers; -1: every one
     QTest::addColumn<bool>("stall");
@@ -330,7 +461,7 @@ void TestDownloadResume::threeResumesAtMost() {
     DownloadLimits limits;
     // Short only where the stall is the point: a busy machine must not see one elsewhere.
     if (stall)
-        limits.receiveTimeout = std::chrono::milliseconds(400);
+        limits.deadlines.silence = std::chrono::milliseconds(400);
     LinuxAdapter adapter(limits);
     const SaveOutcome outcome = saveOutcome(adapter.saveFile(
         fileName, {}, dir.path(), m_sim->origin() + path + QStringLiteral("?size=%1").arg(size)));

@@ -30,6 +30,7 @@ private slots:
     void createsMissingDirectories();
     void anyNameItIsGivenSaves_data();
     void anyNameItIsGivenSaves();
+    void clientGoneDuringDownloadEndsCancelled();
 
 private:
     QByteArray mediaBytes(const QString &path);
@@ -163,7 +164,8 @@ void TestFileDownload::savesOrLeavesEarlierFile() {
 
     DownloadLimits limits;
     if (receiveLimitMs > 0)
-        limits.receiveTimeout = std::chrono::milliseconds(receiveLimitMs);
+        limits.deadlines.headers = limits.deadlines.silence =
+            std::chrono::milliseconds(receiveLimitMs);
     LinuxAdapter adapter(limits);
     QList<Progress> progress;
     const QString url = path.contains(QLatin1Char(':')) ? path : m_sim.mediaUrl(path);
@@ -225,7 +227,7 @@ void TestFileDownload::answerLateOrNever() {
                              drop ? sim::Fault::dropped() : sim::Fault::delayed(delayMs));
     QTemporaryDir dir;
     DownloadLimits limits;
-    limits.receiveTimeout = std::chrono::milliseconds(receiveLimitMs);
+    limits.deadlines.headers = limits.deadlines.silence = std::chrono::milliseconds(receiveLimitMs);
     LinuxAdapter adapter(limits);
     const SaveOutcome outcome =
         saveOutcome(adapter.saveFile(fileName, {}, dir.path(), m_sim.mediaUrl("video/late.mp4")));
@@ -331,6 +333,32 @@ void TestFileDownload::anyNameItIsGivenSaves() {
     QCOMPARE(outcome.path, dir.filePath(name));
     QCOMPARE(QFileInfo(outcome.path).size(), 1000);
     QCOMPARE(entriesOf(dir.path()).size(), 1);
+}
+
+void TestFileDownload::clientGoneDuringDownloadEndsCancelled() {
+    // Headers and the first kilobyte, then nothing: the download is under way when its client
+    // goes.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(fileName));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    auto client = std::make_unique<DownloadClient>();
+    qint64 received = 0;
+    std::optional<QString> failure;
+    [](DownloadClient &downloads, QUrl url, QFile *into, qint64 *progress,
+       std::optional<QString> *ended) -> QCoro::Task<> {
+        try {
+            co_await downloads.download(url, into,
+                                        [progress](qint64 bytes, qint64) { *progress = bytes; });
+            *ended = QString();
+        } catch (const SaveFailure &error) {
+            *ended = error.message();
+        }
+    }(*client, QUrl(m_sim.mediaUrl("stall/gone.mp4?size=100000")), &file, &received, &failure);
+    QTRY_VERIFY(received > 0);
+
+    client.reset();
+    QTRY_VERIFY(failure.has_value());
+    QCOMPARE(*failure, QStringLiteral("下载已取消"));
 }
 
 QTEST_GUILESS_MAIN(TestFileDownload)

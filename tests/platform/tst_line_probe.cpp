@@ -19,6 +19,7 @@ private slots:
     void statusOfTheFinalAnswer();
     void asksForTwoBytesWithTheClientsIdentity();
     void noAnswerWithinTheReceiveLimit();
+    void handshakeThatNeverEndsIsNoAnswer();
     void closedPortAndUnknownHost_data();
     void closedPortAndUnknownHost();
     void trustedHttpsNeverRedirectsToHttp();
@@ -85,12 +86,25 @@ void TestLineProbe::asksForTwoBytesWithTheClientsIdentity() {
 void TestLineProbe::noAnswerWithinTheReceiveLimit() {
     SimFixture sim;
     sim.service().setFault(QStringLiteral("/media/video/late.mp4"), sim::Fault::delayed(4000));
-    LineProbeLimits limits;
-    limits.receiveTimeout = std::chrono::milliseconds(500);
+    HttpDeadlines limits = lineProbeDeadlines;
+    limits.headers = std::chrono::milliseconds(500);
     QCOMPARE(waitTask(probeLine(sim.mediaUrl("video/late.mp4"), limits)), std::nullopt);
     // The same answer within the limit is an answer.
-    limits.receiveTimeout = std::chrono::seconds(20);
-    QCOMPARE(waitTask(probeLine(sim.mediaUrl("video/late.mp4"), limits)), 206);
+    QCOMPARE(waitTask(probeLine(sim.mediaUrl("video/late.mp4"))), 206);
+}
+
+void TestLineProbe::handshakeThatNeverEndsIsNoAnswer() {
+    // A server that takes the connection (the system completes it) and never answers the TLS
+    // handshake: the check ends with its own limits, as the row's spinner must.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    silent.pauseAccepting();
+    std::optional<std::optional<int>> status;
+    [](QString url, std::optional<std::optional<int>> *into) -> QCoro::Task<> {
+        *into = co_await probeLine(url);
+    }(QStringLiteral("https://127.0.0.1:%1/a.mp4").arg(silent.serverPort()), &status);
+    QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 60000);
+    QCOMPARE(*status, std::nullopt);
 }
 
 void TestLineProbe::closedPortAndUnknownHost_data() {

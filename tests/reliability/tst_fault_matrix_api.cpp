@@ -67,9 +67,14 @@ void TestFaultMatrixApi::parseFaults_data() {
     QTest::newRow("bad status 404 with a web page")
         << sim::Fault::answer(404, QByteArray("<html>404</html>"))
         << QStringLiteral("服务异常（404）");
+    // Followed as a GET without the form and the token, to a server that is not there.
     QTest::newRow("redirect to another server")
         << sim::Fault::redirect(QStringLiteral("http://localhost:1/api/mp.douyin/parse"))
-        << QStringLiteral("服务异常（302）");
+        << QStringLiteral("网络连接失败，请检查网络");
+    // The form would go along: not followed.
+    QTest::newRow("redirect of the form to another server")
+        << sim::Fault::redirect(QStringLiteral("http://localhost:1/api/mp.douyin/parse"), 307)
+        << QStringLiteral("服务异常（307）");
     QTest::newRow("not JSON") << sim::Fault::rawBody("not json", "text/plain") << badFormat;
     QTest::newRow("web page with 200")
         << sim::Fault::rawBody("<!DOCTYPE html><html>维护中</html>", "text/html") << badFormat;

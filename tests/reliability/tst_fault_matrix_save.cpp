@@ -34,8 +34,8 @@ const QByteArray earlier = "the earlier file, which no failed save may touch";
 
 DownloadLimits shortLimits() {
     DownloadLimits limits;
-    limits.connectTimeout = std::chrono::seconds(5);
-    limits.receiveTimeout = std::chrono::seconds(2);
+    limits.deadlines = {std::chrono::seconds(5), std::chrono::seconds(2), std::chrono::seconds(2),
+                        std::chrono::seconds(0)};
     return limits;
 }
 

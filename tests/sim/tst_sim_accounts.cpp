@@ -160,18 +160,27 @@ void TestSimAccounts::tokenRejections_data() {
     QTest::addColumn<bool>("post");
     QTest::addColumn<int>("tokenKind"); // 0 none, 1 empty, 2 unknown, 3 expired, 4 zero lifetime
     QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("session"); // as the request's record names it
     const QList<QPair<QString, bool>> paths{{QStringLiteral("/mp.user/info"), false},
                                             {QStringLiteral("/mp.user/history"), false},
                                             {QStringLiteral("/mp.user/points_config"), false},
                                             {QStringLiteral("/mp.douyin/parse"), true},
                                             {QStringLiteral("/mp.douyin/audio"), true},
                                             {QStringLiteral("/mp.douyin/transcribe"), true}};
-    const QList<QPair<const char *, int>> kinds{
-        {"no header", -1}, {"empty", -1}, {"unknown", -2}, {"expired", -2}, {"zero lifetime", -2}};
+    struct Kind {
+        const char *name;
+        int code;
+        QString session;
+    };
+    const QList<Kind> kinds{{"no header", -1, "no token"},
+                            {"empty", -1, "no token"},
+                            {"unknown", -2, "unknown token"},
+                            {"expired", -2, "expired token"},
+                            {"zero lifetime", -2, "expired token"}};
     for (const auto &[path, post] : paths) {
         for (int kind = 0; kind < kinds.size(); ++kind) {
-            QTest::addRow("%s %s", qPrintable(path), kinds[kind].first)
-                << path << post << kind << kinds[kind].second;
+            QTest::addRow("%s %s", qPrintable(path), kinds[kind].name)
+                << path << post << kind << kinds[kind].code << kinds[kind].session;
         }
     }
 }
@@ -181,6 +190,7 @@ void TestSimAccounts::tokenRejections() {
     QFETCH(bool, post);
     QFETCH(int, tokenKind);
     QFETCH(int, code);
+    QFETCH(QString, session);
     SimFixture sim;
     Client client(sim);
     if (tokenKind == 4)
@@ -200,6 +210,7 @@ void TestSimAccounts::tokenRejections() {
              : client.get(path, token, withToken);
     QCOMPARE(codeOf(answer), code);
     QVERIFY(!msgOf(answer).isEmpty());
+    QCOMPARE(sim.service().requests(path).last().session, session);
     QCOMPARE(sim.service().balance(QStringLiteral("dev-t")), 20);
     QCOMPARE(sim.service().historySize(QStringLiteral("dev-t")), 0);
 }
@@ -237,6 +248,7 @@ void TestSimAccounts::recordsEveryRequest() {
     QCOMPARE(login.path, QStringLiteral("/api/mp.user/login"));
     QCOMPARE(login.header("platform"), QByteArray("windows"));
     QVERIFY(!login.hasHeader("token"));
+    QCOMPARE(login.session, QStringLiteral("no token"));
     QCOMPARE(login.formValue(QStringLiteral("code")), QStringLiteral("dev-r"));
     const auto parse = sim.service().requests(QStringLiteral("/api/mp.douyin/parse")).first();
     QCOMPARE(parse.header("token"), token);
@@ -245,6 +257,11 @@ void TestSimAccounts::recordsEveryRequest() {
     QCOMPARE(history.query, (QList<QPair<QString, QString>>{{"page", "2"}, {"limit", "5"}}));
     sim.service().clearRequests();
     QCOMPARE(sim.service().requestCount(QString()), 0);
+
+    // Whose session a request carried: the guest's name, never the token.
+    const json info = client.get(QStringLiteral("/mp.user/info"), token);
+    const QString nickname = QString::fromStdString(info["data"]["nickname"].get<std::string>());
+    QCOMPARE(parse.session, QStringLiteral("guest ") + nickname);
 }
 
 void TestSimAccounts::smsCodesOutsideTestMode() {
@@ -278,7 +295,8 @@ void TestSimAccounts::smsCodesOutsideTestMode() {
 }
 
 void TestSimAccounts::logsOneLinePerRequestWithoutSecrets() {
-    SimProcess sim{QStringList()}; // not in test mode
+    // not in test mode; one account given on the command line
+    SimProcess sim{{QStringLiteral("--account"), QStringLiteral("bob:pw:bob-1")}};
     QVERIFY(sim.isRunning());
     HttpProbe probe;
     const QString api = sim.apiBase();
@@ -287,21 +305,39 @@ void TestSimAccounts::logsOneLinePerRequestWithoutSecrets() {
     probe.post(api + QStringLiteral("/mp.account/sendCode"), {{"mobile", mobile}});
     probe.post(api + QStringLiteral("/mp.account/register"),
                {{"mobile", mobile}, {"sms_code", "999999"}, {"password", password}});
-    const json login = probe
+    const json guest = probe
                            .post(api + QStringLiteral("/mp.user/login"),
                                  {{"code", "dev-log"}, {"platform", "windows"}})
-                           .json();
-    const QByteArray token = QByteArray::fromStdString(login["data"]["token"].get<std::string>());
-    probe.get(api + QStringLiteral("/mp.user/history?page=1&limit=50"), {{"token", token}});
+                           .json()["data"];
+    const json bob = probe
+                         .post(api + QStringLiteral("/mp.account/login"),
+                               {{"account", "bob"}, {"password", "pw:bob-1"}})
+                         .json()["data"];
+    const QByteArray guestToken = QByteArray::fromStdString(guest.value("token", std::string()));
+    const QByteArray bobToken = QByteArray::fromStdString(bob.value("token", std::string()));
+    QVERIFY(!guestToken.isEmpty() && !bobToken.isEmpty());
+    probe.get(api + QStringLiteral("/mp.user/history?page=1&limit=50"), {{"token", guestToken}});
+    probe.get(api + QStringLiteral("/mp.user/info"), {{"token", bobToken}});
+    probe.get(api + QStringLiteral("/mp.user/info"), {{"token", "0123456789abcdef"}});
     probe.get(sim.origin() + QStringLiteral("/media/fail/403"));
     sim.process().terminate();
     QVERIFY(sim.process().waitForFinished(10000));
 
-    const QList<QByteArray> lines = sim.process().readAllStandardError().trimmed().split('\n');
-    const QList<QByteArray> expected{
-        "POST /api/mp.account/sendCode 200", "POST /api/mp.account/register 200",
-        "POST /api/mp.user/login 200", "GET /api/mp.user/history 200", "GET /media/fail/403 403"};
-    QCOMPARE(lines, expected);
+    // Each line names whose session the request carried, never its token.
+    const QByteArray guestName = QByteArray::fromStdString(guest.value("nickname", std::string()));
+    QVERIFY(guestName.startsWith("游客"));
+    const QByteArray log = sim.process().readAllStandardError();
+    const QList<QByteArray> expected{"POST /api/mp.account/sendCode 200 [no token]",
+                                     "POST /api/mp.account/register 200 [no token]",
+                                     "POST /api/mp.user/login 200 [no token]",
+                                     "POST /api/mp.account/login 200 [no token]",
+                                     "GET /api/mp.user/history 200 [guest " + guestName + "]",
+                                     "GET /api/mp.user/info 200 [account bob]",
+                                     "GET /api/mp.user/info 200 [unknown token]",
+                                     "GET /media/fail/403 403 [no token]"};
+    QCOMPARE(log.trimmed().split('\n'), expected);
+    for (const QByteArray &secret : {guestToken, bobToken, password.toUtf8()})
+        QVERIFY(!log.contains(secret));
 }
 
 QTEST_GUILESS_MAIN(TestSimAccounts)

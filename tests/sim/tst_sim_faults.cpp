@@ -16,6 +16,7 @@ private slots:
     void dropClosesWithoutAnswer_data();
     void dropClosesWithoutAnswer();
     void delayAnswersLate();
+    void heldAnswersWaitForTheirRelease();
     void faultsAreUsedUpOrCleared_data();
     void faultsAreUsedUpOrCleared();
     void redirectAnswer();
@@ -128,6 +129,39 @@ void TestSimFaults::delayAnswersLate() {
     QCOMPARE(codeOf(answer), 1); // the real answer, late
     QCOMPARE(sim.service().balance(QStringLiteral("dev-d")), 19);
     reply->deleteLater();
+}
+
+void TestSimFaults::heldAnswersWaitForTheirRelease() {
+    SimFixture sim;
+    Client client(sim);
+    const QByteArray token = client.guestToken(QStringLiteral("dev-h"));
+    const QString parse = QStringLiteral("/mp.douyin/parse");
+    sim.service().setFault(parse, Fault::heldBack(2));
+
+    QNetworkAccessManager manager;
+    QList<QNetworkReply *> replies;
+    for (int i = 0; i < 2; ++i) {
+        QNetworkRequest request(QUrl(sim.apiBase() + parse));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        request.setRawHeader("token", token);
+        replies.append(manager.post(
+            request, HttpProbe::encodeForm({{QStringLiteral("share_content"), kShare}})));
+        QTRY_COMPARE(sim.service().requestCount(parse), i + 1);
+    }
+    // The third one is not held: once it is answered, the first two are still waiting.
+    QCOMPARE(codeOf(client.tool(QStringLiteral("parse"), token)), 1);
+    QCOMPARE(sim.service().balance(QStringLiteral("dev-h")), 19);
+    QVERIFY(!replies[0]->isFinished() && !replies[1]->isFinished());
+
+    QVERIFY(sim.service().releaseHeld(parse)); // the oldest
+    QTRY_VERIFY(replies[0]->isFinished());
+    QCOMPARE(codeOf(json::parse(replies[0]->readAll().toStdString(), nullptr, false)), 1);
+    QCOMPARE(sim.service().balance(QStringLiteral("dev-h")), 18); // served on release
+    QVERIFY(!replies[1]->isFinished());
+    QVERIFY(sim.service().releaseHeld(parse));
+    QTRY_VERIFY(replies[1]->isFinished());
+    QVERIFY(!sim.service().releaseHeld(parse)); // none waits any more
+    qDeleteAll(replies);
 }
 
 void TestSimFaults::faultsAreUsedUpOrCleared_data() {

@@ -19,7 +19,8 @@ struct SessionFixture : ClientFixture {
     static inline const QString password = QStringLiteral("pw-right");
     static inline const QString mobile = QStringLiteral("13900000001");
 
-    SessionFixture() {
+    explicit SessionFixture(ApiLimits limits = shortLimits())
+        : ClientFixture(limits) {
         sim.service().addAccount(account, password, accountBalance, mobile);
         sim.service().setBalance(deviceCode, guestBalance);
         waitTask(DeviceCodeStore::set(deviceCode));

@@ -1,5 +1,7 @@
 #include "session_fixture.h"
 
+#include <QPointer>
+
 // Every start-up situation: the stores as a previous run left them, the service's answer,
 // and who the user is afterwards.
 class TestStartup : public QObject {
@@ -214,18 +216,26 @@ void TestStartup::signInGoesOnWithoutTheController() {
         waitTask(AccountStore::set(f.account));
         waitTask(CredentialStore::set(f.password));
     }
+    const std::optional<QString> previousToken = f.stored(&TokenStore::get);
     f.sim.service().clearRequests();
     StorageProbe::forgetMemoryCopies(); // a new run
 
-    auto *scope = new ProviderScope;
+    // Gone while start-up waits: for the token read, or, when a token is stored, for the
+    // answer to the user information, as that request reaches the service.
+    QPointer<ProviderScope> scope = new ProviderScope;
+    connect(&f.sim.service(), &sim::SimService::requestReceived, scope,
+            [&scope](const sim::RecordedRequest &request) {
+                if (request.path.endsWith(u"/mp.user/info"))
+                    delete scope.data();
+            });
     scope->auth();
-    if (tokenRejected)
-        QTRY_COMPARE(f.count("/mp.user/info"), 1);
-    delete scope; // gone while start-up waits for the token or the user information
+    if (!tokenRejected)
+        delete scope.data();
+    QTRY_VERIFY(!scope);
 
     // The sign-in that follows runs to its end without the controller.
-    QTRY_COMPARE(f.sim.service().requestCount(signInPath), 1);
-    QVERIFY(f.stored(&TokenStore::get));
+    QTRY_VERIFY(f.stored(&TokenStore::get) != previousToken);
+    QCOMPARE(f.sim.service().requestCount(signInPath), 1);
     QCOMPARE(f.stored(&AccountStore::get).has_value(), tokenRejected);
 
     // Neither sign-in needs a controller at all.

@@ -28,7 +28,7 @@ public:
 
     static ApiLimits shortLimits() {
         using namespace std::chrono_literals;
-        return ApiLimits{2000ms, 2000ms, 2000ms};
+        return ApiLimits{2000ms, 2000ms, 2000ms, 0ms};
     }
 
     SimFixture sim;
