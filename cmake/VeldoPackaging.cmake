@@ -62,6 +62,8 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, libsecret-1-0")
+    # The toolkit's own texts (context menus, standard dialogs) in the user's language.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 

@@ -27,7 +27,8 @@ qint64 priceOf(SimService &service, Tool tool) {
     return 0;
 }
 
-json parseData(const DouyinWork &work, const Account &account, const QString &origin) {
+json parseData(const DouyinWork &work, const Account &account, const QString &origin,
+               const QString &leadingLine) {
     const QString cover = origin + QStringLiteral("/media/cover/") + work.videoId + u".png";
     json data{{"title", toStd(work.title)},      {"type", work.type},
               {"cover_url", toStd(cover)},       {"nickname", toStd(work.nickname)},
@@ -40,7 +41,10 @@ json parseData(const DouyinWork &work, const Account &account, const QString &or
         const QString second = origin + QStringLiteral("/media/fail/403");
         const QString third = other.toString() + file;
         data["play_url"] = toStd(first);
-        data["play_url_list"] = json::array({toStd(first), toStd(second), toStd(third)});
+        json lines = json::array({toStd(first), toStd(second), toStd(third)});
+        if (!leadingLine.isEmpty())
+            lines.insert(lines.begin(), toStd(origin + leadingLine));
+        data["play_url_list"] = lines;
         data["download_url"] = toStd(first);
         data["images"] = json::array();
     } else {
@@ -78,6 +82,8 @@ json runTool(SimService &service, const RecordedRequest &request, Tool tool) {
     auto work = findDouyinWork(request.formValue(QStringLiteral("share_content")));
     if (!work)
         return envelope(0, QStringLiteral("未识别到抖音分享链接，请检查分享文案"));
+    if (const auto refusal = service.workRefusal(work->key))
+        return envelope(refusal->first, refusal->second);
     if (!service.workTitle().isEmpty())
         work->title = service.workTitle();
     if (!unlimited)
@@ -88,7 +94,8 @@ json runTool(SimService &service, const RecordedRequest &request, Tool tool) {
     switch (tool) {
     case Tool::Parse:
         remember(*account, *work, origin);
-        return envelope(1, QStringLiteral("解析成功"), parseData(*work, *account, origin));
+        return envelope(1, QStringLiteral("解析成功"),
+                        parseData(*work, *account, origin, service.leadingLine(work->key)));
     case Tool::Audio:
         return envelope(1, QStringLiteral("提取成功"),
                         json{{"title", toStd(work->title)},

@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "api_endpoints.h"
+#include "douyin_works.h"
 #include "fault_table.h"
 #include "media_host.h"
 #include "request_log.h"
@@ -129,6 +130,39 @@ void SimService::setMediaRevision(const QString &mediaPath, int revision) {
 
 int SimService::mediaRevision(const QString &mediaPath) const {
     return m_revisions.value(mediaPath, 0);
+}
+
+namespace {
+
+// The key of the work that `link` names; empty when it names none.
+QString workKeyOf(const QString &link) {
+    const auto work = findDouyinWork(link);
+    return work ? work->key : QString();
+}
+
+} // namespace
+
+void SimService::refuseWork(const QString &link, int code, const QString &msg) {
+    const QString key = workKeyOf(link);
+    if (msg.isEmpty())
+        m_refusals.remove(key);
+    else if (!key.isEmpty())
+        m_refusals.insert(key, {code, msg});
+}
+
+std::optional<std::pair<int, QString>> SimService::workRefusal(const QString &workKey) const {
+    const auto found = m_refusals.constFind(workKey);
+    if (found == m_refusals.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void SimService::setLeadingLine(const QString &link, const QString &mediaPath) {
+    const QString key = workKeyOf(link);
+    if (mediaPath.isEmpty())
+        m_leadingLines.remove(key);
+    else if (!key.isEmpty())
+        m_leadingLines.insert(key, mediaPath);
 }
 
 } // namespace sim

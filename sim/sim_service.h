@@ -4,6 +4,8 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <QHash>
 #include <QObject>
@@ -76,6 +78,17 @@ public:
     void setWorkTitle(const QString &title) { m_workTitle = title; }
     QString workTitle() const { return m_workTitle; }
 
+    // works named by a share link (`link`: any text that holds one; its first link counts):
+    // - refuseWork: every tool call for the work is answered with `code` and `msg` (nothing
+    //   charged, nothing recorded) once the token and the balance have passed; an empty `msg`
+    //   lifts the refusal.
+    // - setLeadingLine: the work's play lines start with ORIGIN + `mediaPath` (e.g.
+    //   "/media/fail/html") before its usual three; an empty path takes it away.
+    void refuseWork(const QString &link, int code, const QString &msg);
+    std::optional<std::pair<int, QString>> workRefusal(const QString &workKey) const;
+    void setLeadingLine(const QString &link, const QString &mediaPath);
+    QString leadingLine(const QString &workKey) const { return m_leadingLines.value(workKey); }
+
     // media: the revision of the file at a media path ("/media/video/a.mp4", no query), 0 at
     // first. Another revision is another file: other bytes, another ETag and Last-Modified.
     void setMediaRevision(const QString &mediaPath, int revision);
@@ -102,6 +115,8 @@ private:
     std::unique_ptr<MediaHost> m_media;
     QHash<QString, int> m_revisions;
     QString m_workTitle;
+    QHash<QString, std::pair<int, QString>> m_refusals;
+    QHash<QString, QString> m_leadingLines;
     SimServer *m_server = nullptr;
 };
 

@@ -3,6 +3,7 @@
 // Usage: veldo-screenshots <folder> [<api base address>]
 #include "api/api_client.h"
 #include "api/douyin_api.h"
+#include "app/screenshot_batch.h"
 #include "app/veldo_app.h"
 #include "pages/app_shell.h"
 #include "pages/page_routes.h"
@@ -398,7 +399,10 @@ int main(int argc, char *argv[]) {
         QTest::qWait(4200);
         ok &= account_scenes::render(window, folder, suffix);
     }
-    if (client)
+    if (client) {
+        ok &= batch_scenes::render(window, folder);
         ok &= tool_scenes::render(window, folder);
+        ok &= batch_scenes::renderRefused(window, folder);
+    }
     return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "app/veldo_app.h"
 
+#include "app/toolkit_translations.h"
 #include "pages/app_shell.h"
+#include "pages/share_text_drop.h"
 #include "pages/share_text_watcher.h"
 #include "store/provider_scope.h"
 #include "theme/app_theme.h"
@@ -41,19 +43,22 @@ VeldoApp::VeldoApp(QWidget *parent)
     // until the window is on the screen.
     afterFirstPaint(this, [] { QApplication::setWindowIcon(applicationIcon()); });
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        AppTheme::light().apply(*app);
-        // This window was made before the theme was applied, and before the event loop runs
-        // a change of the application's font or palette does not reach widgets that exist:
-        // take them, so that every page inherits the theme's font families and colours.
-        setFont(QApplication::font());
-        setPalette(QApplication::palette());
+        // The toolkit's own texts (context menus, standard dialogs) speak the user's language,
+        // else the client's.
+        installToolkitTranslations(*app);
+        // Fonts and colours for this window and every page in it; the toolkit's standard
+        // dialogs and menus over it keep the platform's look.
+        AppTheme::light().applyToWindow(*app, *this);
     }
 
     m_scope = new ProviderScope(this);
     m_shell = new AppShell(*m_scope);
     m_navigator = new Navigator(m_shell, this);
+    AppTheme::styleRoot(*m_navigator);
     // A share text on the clipboard is offered when the window becomes active.
     new ShareTextWatcher(this, m_shell);
+    // A share text dropped onto the window goes into the parse page's field.
+    new ShareTextDrop(this, m_shell);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);

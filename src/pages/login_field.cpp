@@ -3,6 +3,7 @@
 #include "pages/page_labels.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
+#include "widgets/field_border.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -26,6 +27,7 @@ LoginField::LoginField(const QString &name, const QString &hint, const QString &
     column->setSpacing(4);
 
     m_edit = new QLineEdit(this);
+    drawFieldFocusBorder(m_edit);
     m_edit->setObjectName(name + QStringLiteral("Input"));
     m_edit->setPlaceholderText(hint);
     m_edit->setAccessibleName(hint);

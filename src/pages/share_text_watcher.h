@@ -11,8 +11,10 @@ class TextArea;
 
 // Notices a Douyin share text on the clipboard when `window` becomes active while the parse
 // page's field is empty, and offers it once per text in a run: the message "检测到抖音分享文案"
-// with "粘贴", which puts the text in the parse page's field and shows that page. Nothing is
-// sent to the service from here; the clipboard is read only while the field is empty.
+// with "粘贴", which puts the text in the parse page's field and shows that page. Only while the
+// shell itself shows: the offer is not made while a page is pushed over the shell, and goes
+// when one is pushed. Nothing is sent to the service from here; the clipboard is read only
+// while the field is empty.
 class ShareTextWatcher : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +26,8 @@ protected:
 
 private:
     QCoro::Task<> _check();
+    // True while no page is pushed over the shell.
+    bool _shellShown() const;
     // The parse page's field while it is empty; else null.
     TextArea *_emptyField() const;
 

@@ -124,6 +124,10 @@ void ToolPage::setHeaderTag(QWidget *tag) {
         m_header->addWidget(tag, 0, Qt::AlignVCenter);
 }
 
+void ToolPage::setActionLabel(const QString &label) {
+    m_action->setText(label);
+}
+
 void ToolPage::styleTag(QLabel *tag) {
     tag->setFont(AppTheme::font(12, QFont::DemiBold));
     QColor fill = QColor::fromRgba(AppTheme::primary);

@@ -48,6 +48,8 @@ protected:
 
     // The tag at the right end of the card's header; nullptr removes it.
     void setHeaderTag(QWidget *tag);
+    // The primary button's label.
+    void setActionLabel(const QString &label);
     // Brings the input card in line with `status`.
     void showStatus(const ToolPageStatus &status);
     // The result area: `result`, or the page's empty view when nullptr.

@@ -19,6 +19,11 @@ ClipboardAccess &clipboardAccess() {
     return access;
 }
 
+std::optional<bool> &reducedMotionOverride() {
+    static std::optional<bool> reduced;
+    return reduced;
+}
+
 } // namespace
 
 PlatformAdapter::PlatformAdapter(DownloadLimits limits)
@@ -54,6 +59,23 @@ QCoro::Task<QString> PlatformAdapter::saveFile(QString fileName, DownloadProgres
     co_return co_await downloadToFile(
         m_downloadClient, url, targetPath(directory, fileName), std::move(onProgress),
         [this](const QString &path, bool hidden) { setFileHidden(path, hidden); });
+}
+
+QCoro::Task<std::optional<QString>> PlatformAdapter::chooseDesktopDirectory(QWidget *, QString,
+                                                                            QString) {
+    co_return std::nullopt;
+}
+
+bool PlatformAdapter::reducedMotion() const {
+    return reducedMotionOverride().value_or(desktopReducesMotion());
+}
+
+void PlatformAdapter::setReducedMotionOverride(std::optional<bool> reduced) {
+    reducedMotionOverride() = reduced;
+}
+
+bool PlatformAdapter::desktopReducesMotion() const {
+    return false;
 }
 
 void PlatformAdapter::setFileHidden(const QString &, bool) const {}

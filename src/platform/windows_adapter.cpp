@@ -1,5 +1,6 @@
 #include "platform/windows_adapter.h"
 
+#include "platform/tray_notifications.h"
 #include "utils/log.h"
 #include "utils/wakeup.h"
 
@@ -21,6 +22,8 @@ QString nativePath(QString path) {
 
 WindowsAdapter::WindowsAdapter(DownloadLimits limits)
     : PlatformAdapter(limits) {}
+
+WindowsAdapter::~WindowsAdapter() = default;
 
 QString WindowsAdapter::platformName() const {
     return QStringLiteral("windows");
@@ -51,6 +54,22 @@ QCoro::Task<void> WindowsAdapter::revealInFolder(QString path) {
         co_await stateChanged.wait();
     if (process.error() == QProcess::FailedToStart)
         qCDebug(lcVeldo).noquote() << QStringLiteral("打开文件位置失败: ") + process.errorString();
+}
+
+void WindowsAdapter::showNotification(const QString &title, const QString &text,
+                                      std::function<void()> onClicked) {
+    if (!m_notifications)
+        m_notifications = std::make_unique<TrayNotifications>();
+    m_notifications->show(title, text, std::move(onClicked));
+}
+
+bool WindowsAdapter::desktopReducesMotion() const {
+#ifdef Q_OS_WIN
+    BOOL animate = TRUE;
+    if (SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0))
+        return !animate;
+#endif
+    return false;
 }
 
 void WindowsAdapter::setFileHidden(const QString &path, bool hidden) const {

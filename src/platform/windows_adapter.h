@@ -2,13 +2,18 @@
 
 #include "platform/platform_adapter.h"
 
+#include <memory>
+
 #include <QStringList>
+
+class TrayNotifications;
 
 // The adapter of the Windows build. Its path rule and explorer's arguments are plain
 // functions, so they are the same on every build.
 class WindowsAdapter : public PlatformAdapter {
 public:
     explicit WindowsAdapter(DownloadLimits limits = {});
+    ~WindowsAdapter() override;
 
     QString platformName() const override;
     // `directory` with native separators, one backslash and `fileName`, joined with nothing
@@ -19,9 +24,20 @@ public:
     QCoro::Task<void> revealInFolder(QString path) override;
     // Sets or clears the file's hidden attribute (Windows shows names with a leading dot).
     void setFileHidden(const QString &path, bool hidden) const override;
+    // As the system tray's message.
+    void showNotification(const QString &title, const QString &text,
+                          std::function<void()> onClicked) override;
 
+protected:
+    // "Show animations in Windows" switched off (Accessibility, Visual effects).
+    bool desktopReducesMotion() const override;
+
+public:
     // The program started to reveal a file and its arguments (the path with native
     // separators).
     static QString explorerProgram();
     static QStringList explorerArguments(const QString &path);
+
+private:
+    std::unique_ptr<TrayNotifications> m_notifications;
 };

@@ -3,6 +3,7 @@
 #include "theme/icons.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace {
 
@@ -10,16 +11,23 @@ QString hex(QRgb rgb) {
     return QColor::fromRgba(rgb).name(QColor::HexRgb);
 }
 
-// Standard controls. Buttons take a look from their "variant" property:
+// Standard controls. Text fields take their text and hint colours from the palette: a
+// `color` here would also make their hints that colour at half opacity. Their text starts
+// 16 px in from the side and 14 px down from the top: the style draws the border as 1 px,
+// and inside the padding a one-line field keeps 2 px across and 1 px down of its own, a
+// multi-line one its document's 4 px margin. Buttons take a look
+// from their "variant" property:
 // "outlined" (full width, 48 high, grey border) or "text" (no box, brand pink).
 QString buildStyleSheet() {
     QString css = QStringLiteral(R"(
 QToolTip { color: white; background: %textDark%; border: none; padding: 4px 8px; }
 QLineEdit, QPlainTextEdit, QTextEdit {
-    background: %fieldFill%; color: %textDark%; font-size: 14px;
+    background: %fieldFill%; font-size: 14px;
     border: 1.4px solid transparent; border-radius: 10px;
-    padding: 12px 14px; selection-background-color: %secondary%;
+    selection-background-color: %secondary%;
 }
+QLineEdit { padding: 12px 13px; }
+QPlainTextEdit, QTextEdit { padding: 9px 11px; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border-color: %primary%; }
 QPushButton {
     background: %primary%; color: white; border: none; border-radius: 10px;
@@ -92,13 +100,41 @@ AppTheme AppTheme::light() {
 }
 
 void AppTheme::apply(QApplication &app) const {
+    _installFonts(app);
+    app.setPalette(palette);
+    app.setStyleSheet(styleSheet);
+}
+
+void AppTheme::applyToWindow(QApplication &app, QWidget &window) const {
+    // The platform's font and colours, as they were before any theme, stay with the toolkit's
+    // standard dialogs and menus (and what lies inside them). Set after the application's
+    // own: setting those forgets the ones per class.
+    static const QFont platformFont = QApplication::font();
+    static const QPalette platformPalette = QApplication::palette();
+    _installFonts(app);
+    QApplication::setPalette(palette);
+    for (const char *standard : {"QFileDialog", "QMessageBox", "QInputDialog", "QColorDialog",
+                                 "QFontDialog", "QProgressDialog", "QErrorMessage", "QMenu"}) {
+        QApplication::setFont(platformFont, standard);
+        QApplication::setPalette(platformPalette, standard);
+    }
+    // The window may exist before the theme, and before the event loop runs a change of the
+    // application's font or palette does not reach widgets that exist: it takes them itself.
+    window.setFont(QApplication::font());
+    window.setPalette(palette);
+}
+
+void AppTheme::styleRoot(QWidget &root) {
+    static const QString css = buildStyleSheet();
+    root.setStyleSheet(css);
+}
+
+void AppTheme::_installFonts(QApplication &app) const {
     Icons::load();
     QFont base = app.font();
     base.setFamilies(fontFamilies);
     base.setPixelSize(14);
     app.setFont(base);
-    app.setPalette(palette);
-    app.setStyleSheet(styleSheet);
 }
 
 QFont AppTheme::font(int pixelSize, QFont::Weight weight) {

@@ -8,9 +8,13 @@
 #include <QStringList>
 
 class QApplication;
+class QWidget;
 
 // The look of the whole client: colours, fonts, text styles, and the style sheet of the
-// standard controls. `AppTheme::light()` is the one theme; `apply` installs it on the app.
+// standard controls. `AppTheme::light()` is the one theme. The client's window takes it with
+// `applyToWindow` and its content roots with `styleRoot`, so that the toolkit's standard
+// dialogs and menus over the window keep the platform's look; `apply` installs it on the
+// whole application.
 // Text fields are pink-filled with a primary border when focused. A QPushButton is filled
 // with the primary colour; its "variant" property selects another look:
 //   button->setProperty("variant", "outlined");  // white, grey 1 px border, 48 high
@@ -43,6 +47,13 @@ public:
 
     // Installs fonts, palette and style sheet on the application.
     void apply(QApplication &app) const;
+    // Installs fonts and palette on the application and on `window`, except for the toolkit's
+    // standard dialogs and menus, which keep the platform's. The style sheet goes on the
+    // window's content roots only (`styleRoot`).
+    void applyToWindow(QApplication &app, QWidget &window) const;
+    // Gives `root` and everything inside it the theme's style sheet: the page stack and the
+    // client's own layers over the window (messages, the confirm dialog).
+    static void styleRoot(QWidget &root);
 
     // A font of the theme's families at `pixelSize` with `weight`.
     static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
@@ -51,4 +62,5 @@ public:
 
 private:
     AppTheme() = default;
+    void _installFonts(QApplication &app) const;
 };

@@ -163,3 +163,11 @@ QString videoExtOf(const QString &url) {
     const QString ext = extensionOf(url);
     return accepted.contains(ext) ? ext : QStringLiteral(".mp4");
 }
+
+QString numberedFileName(const QString &name, int n) {
+    if (n < 2)
+        return name;
+    const qsizetype dot = extensionStart(name);
+    const qsizetype end = dot < 0 ? name.size() : dot;
+    return name.left(end) + QStringLiteral(" (%1)").arg(n) + name.mid(end);
+}

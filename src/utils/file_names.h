@@ -22,3 +22,7 @@ QString extensionOf(const QString &url);
 
 // The address's own extension when it is a known video extension, otherwise ".mp4".
 QString videoExtOf(const QString &url);
+
+// The `n`-th name for a file that `name` (already safe) would collide with: " (n)" before its
+// extension ("clip.mp4" -> "clip (2).mp4", "README" -> "README (2)"); `name` itself for n < 2.
+QString numberedFileName(const QString &name, int n);

@@ -33,6 +33,7 @@ public:
         setAccessibleName(title);
         setAttribute(Qt::WA_NoMousePropagation);
         setFocusPolicy(Qt::StrongFocus);
+        AppTheme::styleRoot(*this);
 
         m_card = new QWidget(this);
         m_card->setObjectName(QStringLiteral("confirmDialogCard"));

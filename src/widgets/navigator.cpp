@@ -1,5 +1,8 @@
 #include "widgets/navigator.h"
 
+#include "platform/platform_factory.h"
+#include "widgets/page_transition.h"
+
 #include <QApplication>
 #include <QStackedLayout>
 #include <qcoro/qcorosignal.h>
@@ -61,9 +64,14 @@ QCoro::Task<QVariant> Navigator::push(QWidget *page) {
     auto *route = new Route(page, nullptr);
     route->focusBefore = QApplication::focusWidget();
     m_routes.append(route);
+    delete m_transition;
+    const bool animates = _animates();
+    const QPixmap covered = animates ? top()->grab() : QPixmap();
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
     page->setFocus();
+    if (animates)
+        m_transition = new PageTransition(this, PageTransition::Kind::Push, covered, page->grab());
     emit stackChanged();
     const QVariant result = co_await qCoro(route, &Route::finished);
     route->deleteLater();
@@ -74,6 +82,8 @@ bool Navigator::pop(const QVariant &result) {
     if (m_routes.isEmpty())
         return false;
     Route *route = m_routes.takeLast();
+    delete m_transition;
+    const QPixmap leaving = _animates() && route->page ? route->page->grab() : QPixmap();
     if (route->page) {
         m_stack->removeWidget(route->page);
         route->page->hide();
@@ -82,9 +92,21 @@ bool Navigator::pop(const QVariant &result) {
     m_stack->setCurrentIndex(m_stack->count() - 1);
     if (route->focusBefore && route->focusBefore->isVisible())
         route->focusBefore->setFocus(Qt::OtherFocusReason);
+    if (!leaving.isNull())
+        m_transition = new PageTransition(this, PageTransition::Kind::Pop, QPixmap(), leaving);
     emit stackChanged();
     route->finish(result);
     return true;
+}
+
+bool Navigator::_animates() const {
+    return isVisible() && !platform().reducedMotion();
+}
+
+void Navigator::resizeEvent(QResizeEvent *event) {
+    // The pictures no longer fit: the pages show as they are.
+    delete m_transition;
+    QWidget::resizeEvent(event);
 }
 
 int Navigator::depth() const {

@@ -5,11 +5,14 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class PageTransition;
 class QStackedLayout;
 
 // The window-level stack of pages. Its first page (the home, the shell) stays at the bottom;
 // a pushed page covers the whole navigator and stays until it is popped, which hands a
-// result to whoever awaits the push. Popped pages are deleted.
+// result to whoever awaits the push. Popped pages are deleted. A push and a pop play a short
+// transition (PageTransition) unless the desktop asks for less animation; the page takes the
+// keyboard at once either way.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -36,10 +39,15 @@ public:
 signals:
     void stackChanged();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     class Route;
     int _indexOf(const QWidget *widget) const;
+    bool _animates() const;
 
     QStackedLayout *m_stack = nullptr;
     QList<Route *> m_routes;
+    QPointer<PageTransition> m_transition;
 };

@@ -216,10 +216,14 @@ private:
             showSnackBar(this, text);
             return;
         }
-        showSnackBar(this, text, QStringLiteral("试下一条"), [next] {
-            if (next)
-                next->m_download->click();
-        });
+        // A newer failed line's offer replaces this one.
+        showSnackBar(
+            this, text, QStringLiteral("试下一条"),
+            [next] {
+                if (next)
+                    next->m_download->click();
+            },
+            QStringLiteral("nextLineOffer"));
     }
 
     int m_index;

@@ -7,5 +7,8 @@ QScrollArea *makeVerticalScrollArea(QWidget *parent) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A frame, not a keyboard stop (a screen reader would announce nothing there): Tab goes
+    // to the controls inside, and the area scrolls to the one that has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }

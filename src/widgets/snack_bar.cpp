@@ -22,19 +22,25 @@ constexpr int sideMargin = 24;
 constexpr int bottomMargin = 24;
 
 const QString areaName = QStringLiteral("snackBarArea");
+const char *const kindProperty = "snackBarKind";
+const char *const transientProperty = "snackBarTransient";
 
-// The column of messages floating at the bottom of one window, above everything else in it.
-// Created with the window's first message; follows the window's size.
+// The window's message area, floating at the bottom of one window above everything else in
+// it. It shows one message at a time, in the order they were asked for: the next one once the
+// shown one goes. A message with an action that a newer message of the same kind makes
+// pointless is replaced by it, whether shown or waiting. Created with the window's first
+// message; follows the window's size.
 class SnackBarArea : public QWidget {
 public:
     explicit SnackBarArea(QWidget *window)
         : QWidget(window) {
         setObjectName(areaName);
         setAttribute(Qt::WA_TranslucentBackground);
+        AppTheme::styleRoot(*this);
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(0, 0, 0, 0);
-        m_column->setSpacing(8);
         window->installEventFilter(this);
+        hide();
     }
 
     static SnackBarArea *of(QWidget *window) {
@@ -43,49 +49,103 @@ public:
         return new SnackBarArea(window);
     }
 
-    void add(QWidget *message) {
-        m_column->addWidget(message);
-        show();
-        raise();
-        place();
+    void add(QFrame *message) {
+        message->setParent(this);
+        message->hide();
+        const QString kind = message->property(kindProperty).toString();
+        if (!kind.isEmpty() && m_shown && m_shown->property(kindProperty).toString() == kind) {
+            _discard(m_shown);
+            _show(message);
+            return;
+        }
+        for (qsizetype i = 0; !kind.isEmpty() && i < m_waiting.size(); ++i) {
+            if (m_waiting[i] && m_waiting[i]->property(kindProperty).toString() == kind) {
+                _discard(m_waiting[i]);
+                m_waiting[i] = message;
+                return;
+            }
+        }
+        m_waiting.append(message);
+        if (!m_shown)
+            _showNext();
     }
 
-    void remove(QWidget *message) {
-        if (m_column->indexOf(message) < 0)
+    void remove(QFrame *message) {
+        if (message == m_shown) {
+            _discard(message);
+            _showNext();
             return;
-        m_column->removeWidget(message);
-        message->hide();
-        message->deleteLater();
-        if (m_column->isEmpty())
-            hide();
-        else
-            place();
+        }
+        if (m_waiting.removeAll(message) > 0)
+            _discard(message);
+    }
+
+    void removeKind(const QString &kind) {
+        for (const QPointer<QFrame> &message : QList<QPointer<QFrame>>(m_waiting)) {
+            if (message && message->property(kindProperty).toString() == kind)
+                remove(message);
+        }
+        if (m_shown && m_shown->property(kindProperty).toString() == kind)
+            remove(m_shown);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == parent() && event->type() == QEvent::Resize)
-            place();
+        if (watched == parent() && event->type() == QEvent::Resize && m_shown)
+            _place();
         return QWidget::eventFilter(watched, event);
     }
 
 private:
-    void place() {
+    void _discard(QFrame *message) {
+        if (message == m_shown) {
+            m_column->removeWidget(message);
+            m_shown = nullptr;
+        }
+        message->hide();
+        message->deleteLater();
+    }
+
+    void _showNext() {
+        while (!m_waiting.isEmpty()) {
+            if (QFrame *next = m_waiting.takeFirst()) {
+                _show(next);
+                return;
+            }
+        }
+        hide();
+    }
+
+    void _show(QFrame *message) {
+        m_shown = message;
+        m_column->addWidget(message);
+        message->show();
+        show();
+        raise();
+        _place();
+        // A transient message has its own time on the screen, counted from when it shows.
+        if (message->property(transientProperty).toBool()) {
+            const QPointer<SnackBarArea> self(this);
+            QTimer::singleShot(transientMs, message, [self, message] {
+                if (self)
+                    self->remove(message);
+            });
+        }
+    }
+
+    void _place() {
         const QWidget *window = parentWidget();
         const int width = std::min(maxWidth, window->width() - 2 * sideMargin);
-        int height = 0;
-        for (int i = 0; i < m_column->count(); ++i) {
-            QWidget *message = m_column->itemAt(i)->widget();
-            message->ensurePolished();
-            height += (i > 0 ? m_column->spacing() : 0) + (message->hasHeightForWidth()
-                                                               ? message->heightForWidth(width)
-                                                               : message->sizeHint().height());
-        }
+        m_shown->ensurePolished();
+        const int height = m_shown->hasHeightForWidth() ? m_shown->heightForWidth(width)
+                                                        : m_shown->sizeHint().height();
         setGeometry((window->width() - width) / 2, window->height() - bottomMargin - height, width,
                     height);
     }
 
     QVBoxLayout *m_column = nullptr;
+    QPointer<QFrame> m_shown;
+    QList<QPointer<QFrame>> m_waiting;
 };
 
 QFrame *makeMessage(const QString &text) {
@@ -121,20 +181,17 @@ void showSnackBar(QWidget *context, const QString &text) {
     if (!area)
         return;
     QFrame *message = makeMessage(text);
+    message->setProperty(transientProperty, true);
     area->add(message);
-    QPointer<SnackBarArea> guard(area);
-    QTimer::singleShot(transientMs, message, [guard, message] {
-        if (guard)
-            guard->remove(message);
-    });
 }
 
 void showSnackBar(QWidget *context, const QString &text, const QString &actionLabel,
-                  std::function<void()> action) {
+                  std::function<void()> action, const QString &kind) {
     SnackBarArea *area = areaFor(context);
     if (!area)
         return;
     QFrame *message = makeMessage(text);
+    message->setProperty(kindProperty, kind);
     auto *row = static_cast<QHBoxLayout *>(message->layout());
 
     auto *actionButton = new QPushButton(actionLabel, message);
@@ -162,4 +219,12 @@ void showSnackBar(QWidget *context, const QString &text, const QString &actionLa
             guard->remove(message);
     });
     area->add(message);
+}
+
+void dismissSnackBars(QWidget *context, const QString &kind) {
+    if (!context || kind.isEmpty())
+        return;
+    if (auto *area =
+            context->window()->findChild<SnackBarArea *>(areaName, Qt::FindDirectChildrenOnly))
+        area->removeKind(kind);
 }

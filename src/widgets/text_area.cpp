@@ -1,5 +1,7 @@
 #include "widgets/text_area.h"
 
+#include "widgets/field_border.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QScrollBar>
@@ -13,6 +15,7 @@ TextArea::TextArea(const QString &hint, int minLines, int maxLines, QWidget *par
     setPlaceholderText(hint);
     setAccessibleName(hint);
     setTabChangesFocus(true);
+    drawFieldFocusBorder(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

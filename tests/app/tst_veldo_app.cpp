@@ -1,8 +1,11 @@
 #include "app/veldo_app.h"
 #include "client_fixture.h"
 #include "pages/app_shell.h"
+#include "platform/platform_adapter.h"
+#include "theme/app_theme.h"
 #include "widgets/gradient_button.h"
 #include "widgets/icon_button.h"
+#include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
 #include <memory>
@@ -10,6 +13,13 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -26,6 +36,10 @@ private slots:
     void everyWidgetTakesTheThemeFonts();
     void tilesAndButtonsArePressedByTheirLabels();
     void tilesAreReachedWithTheKeyboard();
+    void everyKeyboardStopHasAName();
+    void standardDialogsKeepThePlatformLook();
+    void pagesMoveUnlessTheDesktopAsksForLess_data();
+    void pagesMoveUnlessTheDesktopAsksForLess();
 
 private:
     // The window signs in at start-up: against a local service of its own.
@@ -181,6 +195,112 @@ void TestVeldoApp::tilesAreReachedWithTheKeyboard() {
              window.findChild<QAbstractButton *>(QStringLiteral("navTile1")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(window.shell()->currentIndex(), 1);
+}
+
+// Tab through the whole window, from the side bar on: every widget that takes the focus is
+// announced by a name (a screen reader says nothing at a stop without one).
+void TestVeldoApp::everyKeyboardStopHasAName() {
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.shell()->page(AppShell::pageCount() - 1); // every page built
+
+    auto *first = window.findChild<QAbstractButton *>(QStringLiteral("navTile0"));
+    first->setFocus(Qt::TabFocusReason);
+    QStringList unnamed;
+    for (int stop = 0; stop < 60; ++stop) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        if (focused == first)
+            break;
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(focused);
+        if (!node || node->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed.append(QStringLiteral("%1 %2").arg(
+                QString::fromLatin1(focused->metaObject()->className()), focused->objectName()));
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+}
+
+// The theme stays inside the client: the toolkit's chooser, a message box and a field's
+// context menu over the window take neither its colours nor its style sheet.
+void TestVeldoApp::standardDialogsKeepThePlatformLook() {
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMessageBox box(&window);
+    box.setText(QStringLiteral("x"));
+    QPushButton *ok = box.addButton(QMessageBox::Ok);
+    box.show();
+    QFileDialog chooser(&window);
+    chooser.show();
+    auto *field = window.shell()->page(0)->findChild<QPlainTextEdit *>();
+    QVERIFY(field);
+    const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    menu->ensurePolished();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+
+    const QColor primary = QColor::fromRgba(AppTheme::primary);
+    const QColor page = QColor::fromRgba(AppTheme::pageBackground);
+    for (QWidget *standard :
+         QList<QWidget *>{&box, &chooser, chooser.findChild<QLineEdit *>(), menu.get()}) {
+        QVERIFY2(standard->palette().color(QPalette::Highlight) != primary,
+                 standard->metaObject()->className());
+        QVERIFY2(standard->palette().color(QPalette::Window) != page,
+                 standard->metaObject()->className());
+    }
+    // The platform's button, not the theme's pink one.
+    const QImage button = ok->grab().toImage();
+    for (int y = 0; y < button.height(); ++y) {
+        for (int x = 0; x < button.width(); ++x)
+            QVERIFY(button.pixelColor(x, y).rgb() != primary.rgb());
+    }
+    // The client's own field keeps the theme: its selection colour, its grey hint.
+    QCOMPARE(field->palette().color(QPalette::Highlight), QColor::fromRgba(AppTheme::secondary));
+    QCOMPARE(field->palette().color(QPalette::PlaceholderText),
+             QColor::fromRgba(AppTheme::textGrey));
+}
+
+void TestVeldoApp::pagesMoveUnlessTheDesktopAsksForLess_data() {
+    QTest::addColumn<bool>("reduced");
+    QTest::newRow("animations welcome") << false;
+    QTest::newRow("less animation") << true;
+}
+
+// A pushed page and a closed one move over a short transition, or at once where the desktop
+// asks for less animation; either way the page is in place and takes the keyboard at once.
+void TestVeldoApp::pagesMoveUnlessTheDesktopAsksForLess() {
+    QFETCH(bool, reduced);
+    PlatformAdapter::setReducedMotionOverride(reduced);
+    const auto restore = qScopeGuard([] { PlatformAdapter::setReducedMotionOverride({}); });
+    VeldoApp window;
+    window.prepareWindow();
+    window.showAndFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto transition = [&window] {
+        return window.findChild<QWidget *>(QStringLiteral("pageTransition"));
+    };
+
+    auto *page = new QLineEdit;
+    auto pushed = window.navigator()->push(page);
+    QCOMPARE(window.navigator()->top(), page);
+    QVERIFY(page->hasFocus());
+    QTest::keyClicks(page, QStringLiteral("abc")); // typing waits for nothing
+    QCOMPARE(page->text(), QStringLiteral("abc"));
+    QCOMPARE(transition() != nullptr, !reduced);
+    if (!reduced) {
+        // It lets clicks through, and goes by itself.
+        QVERIFY(transition()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTRY_VERIFY(!transition());
+    }
+
+    QVERIFY(window.navigator()->pop());
+    QCOMPARE(window.navigator()->top(), window.shell());
+    QCOMPARE(transition() != nullptr, !reduced);
+    QTRY_VERIFY(!transition());
 }
 
 QTEST_MAIN(TestVeldoApp)

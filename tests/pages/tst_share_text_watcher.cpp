@@ -1,4 +1,6 @@
+#include "pages/page_routes.h"
 #include "tool_page_fixture.h"
+#include "widgets/navigator.h"
 
 #include <memory>
 
@@ -13,6 +15,7 @@ private slots:
     void notForOtherText_data();
     void notForOtherText();
     void notWhileTheFieldHoldsText();
+    void onlyWhileTheShellShows();
 };
 
 namespace {
@@ -170,6 +173,31 @@ void TestShareTextWatcher::notWhileTheFieldHoldsText() {
     QTRY_VERIFY(noticeMessage(&app));
     QVERIFY(pressAccessible(noticeMessage(&app), QStringLiteral("粘贴")));
     QTRY_COMPARE(f.input(page)->toPlainText(), shareText);
+}
+
+// A page pushed over the shell (login, points centre) would hide what "粘贴" fills: the offer
+// goes when one is pushed, and none is made while one is open.
+void TestShareTextWatcher::onlyWhileTheShellShows() {
+    ToolPageFixture f;
+    f.clipboardText = shareText;
+    VeldoApp &app = f.start();
+    QTRY_VERIFY(noticeMessage(&app));
+    auto pushed = app.navigator()->push(createMemberPage(app.scope()));
+    QTRY_VERIFY(!noticeMessage(&app));
+
+    // Back at the window with a new share text, the points centre still open: the activation
+    // (handled before the window counts as active) reads no clipboard and offers nothing.
+    const std::shared_ptr<int> reads = countReads(f);
+    f.clipboardText = otherShareText;
+    QVERIFY(activateAgain(app));
+    QCOMPARE(*reads, 0);
+    QVERIFY(!noticeMessage(&app));
+
+    // Once it is closed, the next activation offers the text.
+    QVERIFY(app.navigator()->pop());
+    QVERIFY(activateAgain(app));
+    QTRY_VERIFY(noticeMessage(&app));
+    QCOMPARE(*reads, 1);
 }
 
 QTEST_MAIN(TestShareTextWatcher)

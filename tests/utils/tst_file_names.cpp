@@ -17,6 +17,8 @@ private slots:
     void extensionOf();
     void videoExtOf_data();
     void videoExtOf();
+    void numberedFileName_data();
+    void numberedFileName();
 };
 
 void TestFileNames::sanitizeFileName_data() {
@@ -276,6 +278,26 @@ void TestFileNames::videoExtOf() {
     QFETCH(QString, url);
     QFETCH(QString, expected);
     QCOMPARE(::videoExtOf(url), expected);
+}
+
+void TestFileNames::numberedFileName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("numbered");
+    QTest::newRow("first is the name itself") << "clip.mp4" << 1 << "clip.mp4";
+    QTest::newRow("before the extension") << "clip.mp4" << 2 << "clip (2).mp4";
+    QTest::newRow("two digits") << "春日午后.webm" << 12 << "春日午后 (12).webm";
+    QTest::newRow("only the last extension") << "a.b.mp4" << 3 << "a.b (3).mp4";
+    QTest::newRow("no extension") << "README" << 2 << "README (2)";
+    QTest::newRow("a tail too long to be one") << "report.document" << 2 << "report.document (2)";
+    QTest::newRow("a dot first") << ".hidden" << 2 << ".hidden (2)";
+}
+
+void TestFileNames::numberedFileName() {
+    QFETCH(QString, name);
+    QFETCH(int, n);
+    QFETCH(QString, numbered);
+    QCOMPARE(::numberedFileName(name, n), numbered);
 }
 
 QTEST_GUILESS_MAIN(TestFileNames)

@@ -1,12 +1,15 @@
 #include "theme/app_theme.h"
 #include "theme/icons.h"
+#include "widgets/text_area.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 // The theme as installed on the application: fonts that draw Chinese, the icon styles, and
@@ -21,6 +24,9 @@ private slots:
     void unpackedIconFontsDrawAsTheirWoffFiles_data();
     void unpackedIconFontsDrawAsTheirWoffFiles();
     void controlsTakeThemeColours();
+    void fieldHintsAreGrey_data();
+    void fieldHintsAreGrey();
+    void focusedFieldBorderIsWider();
 };
 
 void TestAppTheme::initTestCase() {
@@ -117,6 +123,100 @@ void TestAppTheme::controlsTakeThemeColours() {
     QCOMPARE(shot.pixelColor(QPoint(110, 33) * ratio).rgb(), QColor(0xFFF6F9).rgb());
     QCOMPARE(shot.pixelColor(QPoint(70, 72) * ratio).rgb(), QColor(Qt::white).rgb());
     QCOMPARE(window.palette().color(QPalette::Window).rgb(), QColor(0xF7F8FA).rgb());
+}
+
+void TestAppTheme::fieldHintsAreGrey_data() {
+    QTest::addColumn<bool>("multiLine");
+    QTest::newRow("one line") << false;
+    QTest::newRow("several lines") << true;
+}
+
+// The hint in the grey text colour, the text in the dark one, both as the fields resolve them
+// and as they are drawn.
+void TestAppTheme::fieldHintsAreGrey() {
+    QFETCH(bool, multiLine);
+    QWidget window;
+    window.resize(360, 140);
+    QWidget *field = nullptr;
+    if (multiLine) {
+        auto *edit = new QPlainTextEdit(&window);
+        edit->setPlaceholderText(QStringLiteral("粘贴抖音分享文案"));
+        field = edit;
+    } else {
+        auto *edit = new QLineEdit(&window);
+        edit->setPlaceholderText(QStringLiteral("粘贴抖音分享文案"));
+        field = edit;
+    }
+    field->setGeometry(10, 10, 300, multiLine ? 100 : 48);
+    field->setFocusPolicy(Qt::NoFocus); // no caret over the hint
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QColor grey = QColor::fromRgba(AppTheme::textGrey);
+    QCOMPARE(field->palette().color(QPalette::PlaceholderText), grey);
+    QCOMPARE(field->palette().color(QPalette::Text), QColor::fromRgba(AppTheme::textDark));
+    // The text starts 16 px in and 14 px down.
+    QPoint textOrigin;
+    if (multiLine) {
+        auto *edit = static_cast<QPlainTextEdit *>(field);
+        const int margin = int(edit->document()->documentMargin());
+        textOrigin = edit->viewport()->geometry().topLeft() + QPoint(margin, margin);
+    } else {
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        const QRect contents =
+            field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+        textOrigin = contents.topLeft() + QPoint(2, 1); // the field's own margins
+        QCOMPARE(field->sizeHint().height(), 48);
+    }
+    QCOMPARE(textOrigin, QPoint(16, 14));
+    // The darkest ink of the hint is the grey itself, not a lighter dark.
+    const QImage shot = field->grab().toImage();
+    int darkest = 255;
+    QColor ink;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel.alpha() == 255 && pixel.lightness() < darkest) {
+                darkest = pixel.lightness();
+                ink = pixel;
+            }
+        }
+    }
+    QVERIFY2(qAbs(ink.red() - grey.red()) <= 8 && qAbs(ink.green() - grey.green()) <= 8 &&
+                 qAbs(ink.blue() - grey.blue()) <= 8,
+             qPrintable(ink.name()));
+}
+
+// Focused, a field's border is 1.4 px of the primary colour: the outermost pixel in full, the
+// next one partly; unfocused, no border shows.
+void TestAppTheme::focusedFieldBorderIsWider() {
+    QWidget window;
+    window.resize(360, 140);
+    auto *field = new TextArea(QStringLiteral("粘贴抖音分享文案"), 3, 3, &window);
+    field->setGeometry(10, 10, 300, field->height());
+    auto *other = new QPushButton(QStringLiteral("粘贴"), &window);
+    other->setGeometry(10, 110, 80, 24);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QTRY_VERIFY(!field->hasFocus());
+    const QColor fill = QColor::fromRgba(AppTheme::fieldFill);
+    const QColor primary = QColor::fromRgba(AppTheme::primary);
+    const int middle = field->height() / 2;
+    QImage shot = field->grab().toImage();
+    QCOMPARE(shot.pixelColor(0, middle).rgb(), fill.rgb());
+    QCOMPARE(shot.pixelColor(1, middle).rgb(), fill.rgb());
+
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    shot = field->grab().toImage();
+    QCOMPARE(shot.pixelColor(0, middle).rgb(), primary.rgb());
+    const QColor inner = shot.pixelColor(1, middle);
+    // Part of the way from the fill to the primary colour (0.4 of a pixel).
+    QVERIFY2(inner.green() < fill.green() - 30 && inner.green() > primary.green() + 30,
+             qPrintable(inner.name()));
+    QCOMPARE(shot.pixelColor(2, middle).rgb(), fill.rgb());
 }
 
 QTEST_MAIN(TestAppTheme)

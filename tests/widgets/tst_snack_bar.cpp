@@ -20,10 +20,30 @@ private slots:
     void transientMessageGoesAfterFourSeconds();
     void actionMessageStaysUntilActedOn_data();
     void actionMessageStaysUntilActedOn();
+    void messagesShowOneAtATimeInOrder();
+    void newerOfferReplacesTheOlder_data();
+    void newerOfferReplacesTheOlder();
 
 private:
+    // The messages on screen.
     QList<QFrame *> messages() const {
-        return m_window->findChildren<QFrame *>(QStringLiteral("snackBar"));
+        QList<QFrame *> shown;
+        for (QFrame *message : m_window->findChildren<QFrame *>(QStringLiteral("snackBar"))) {
+            if (message->isVisible())
+                shown.append(message);
+        }
+        return shown;
+    }
+    QStringList texts() const {
+        QStringList shown;
+        for (QFrame *message : messages())
+            shown.append(message->findChild<QLabel *>(QStringLiteral("snackBarText"))->text());
+        return shown;
+    }
+    void press(const QString &name) {
+        QVERIFY(!messages().isEmpty());
+        QTest::mouseClick(messages().constFirst()->findChild<QAbstractButton *>(name),
+                          Qt::LeftButton);
     }
 
     QWidget *m_window = nullptr;
@@ -90,12 +110,6 @@ void TestSnackBar::actionMessageStaysUntilActedOn() {
     int actionRuns = 0;
     showSnackBar(m_page, QStringLiteral("已保存：/tmp/a.mp4"), QStringLiteral("打开"),
                  [&actionRuns] { ++actionRuns; });
-    showSnackBar(m_page, QStringLiteral("已复制"));
-    QCOMPARE(messages().size(), 2);
-    const QPointer<QFrame> transient = messages().constLast();
-
-    // The transient message, shown after this one, goes after its 4 s; this one stays.
-    QTRY_VERIFY_WITH_TIMEOUT(transient.isNull(), 15000);
     QCOMPARE(messages().size(), 1);
     QFrame *message = messages().constFirst();
     QCOMPARE(message->findChild<QLabel *>(QStringLiteral("snackBarText"))->text(),
@@ -104,11 +118,78 @@ void TestSnackBar::actionMessageStaysUntilActedOn() {
     QCOMPARE(dismiss->accessibleName(), QStringLiteral("关闭"));
     QCOMPARE(message->findChild<QAbstractButton *>(QStringLiteral("snackBarAction"))->text(),
              QStringLiteral("打开"));
+    // Longer than a transient message stays.
+    QTest::qWait(4500);
+    QCOMPARE(texts(), QStringList{QStringLiteral("已保存：/tmp/a.mp4")});
     QCOMPARE(actionRuns, 0);
 
     QTest::mouseClick(message->findChild<QAbstractButton *>(press), Qt::LeftButton);
     QCOMPARE(actionRuns, runs);
     QTRY_VERIFY(messages().isEmpty());
+}
+
+// Several messages at once: one on screen, the next once it has gone, in the order asked;
+// a transient one waiting behind another gets its own 4 s.
+void TestSnackBar::messagesShowOneAtATimeInOrder() {
+    showSnackBar(m_page, QStringLiteral("已保存：/tmp/a.mp4"), QStringLiteral("打开"), [] {});
+    showSnackBar(m_page, QStringLiteral("线路 2 地址已复制"));
+    showSnackBar(m_page, QStringLiteral("已保存：/tmp/b.mp4"), QStringLiteral("打开"), [] {});
+    QCOMPARE(texts(), QStringList{QStringLiteral("已保存：/tmp/a.mp4")});
+
+    // Waiting, the transient one does not use up its time.
+    QTest::qWait(4500);
+    QCOMPARE(texts(), QStringList{QStringLiteral("已保存：/tmp/a.mp4")});
+    press(QStringLiteral("snackBarDismiss"));
+    QTRY_COMPARE(texts(), QStringList{QStringLiteral("线路 2 地址已复制")});
+    QElapsedTimer shown;
+    shown.start();
+    QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList{QStringLiteral("已保存：/tmp/b.mp4")}, 15000);
+    QVERIFY2(shown.elapsed() >= 3500, qPrintable(QString::number(shown.elapsed())));
+    press(QStringLiteral("snackBarAction"));
+    QTRY_VERIFY(messages().isEmpty());
+    QTRY_VERIFY(m_window->findChildren<QFrame *>(QStringLiteral("snackBar")).isEmpty());
+}
+
+void TestSnackBar::newerOfferReplacesTheOlder_data() {
+    QTest::addColumn<bool>("olderShown"); // else it waits behind another message
+    QTest::newRow("shown offer") << true;
+    QTest::newRow("waiting offer") << false;
+}
+
+// Another failed line's offer makes the older one pointless: it takes its place, shown or
+// waiting, and the older one never comes back. Offers of another kind wait as usual.
+void TestSnackBar::newerOfferReplacesTheOlder() {
+    QFETCH(bool, olderShown);
+    const QString kind = QStringLiteral("nextLineOffer");
+    int pressed = 0;
+    if (!olderShown)
+        showSnackBar(m_page, QStringLiteral("已保存：/tmp/a.mp4"), QStringLiteral("打开"), [] {});
+    showSnackBar(
+        m_page, QStringLiteral("线路 1 不可用（HTTP 403），请换下一条"), QStringLiteral("试下一条"),
+        [&pressed] { pressed += 1; }, kind);
+    showSnackBar(
+        m_page, QStringLiteral("检测到抖音分享文案"), QStringLiteral("粘贴"), [] {},
+        QStringLiteral("shareTextOffer"));
+    showSnackBar(
+        m_page, QStringLiteral("线路 2 不可用（HTTP 403），请换下一条"), QStringLiteral("试下一条"),
+        [&pressed] { pressed += 2; }, kind);
+
+    QStringList order;
+    while (!messages().isEmpty()) {
+        QCOMPARE(messages().size(), 1);
+        order.append(texts().constFirst());
+        press(QStringLiteral("snackBarAction"));
+        QTRY_VERIFY(!texts().contains(order.constLast()));
+    }
+    QStringList expected{QStringLiteral("线路 2 不可用（HTTP 403），请换下一条"),
+                         QStringLiteral("检测到抖音分享文案")};
+    if (olderShown) {
+        // Replaced where it was shown: the newer offer shows at once.
+    } else {
+        expected.prepend(QStringLiteral("已保存：/tmp/a.mp4"));
+    }
+    QCOMPARE(order, expected);
+    QCOMPARE(pressed, 2);
 }
 
 QTEST_MAIN(TestSnackBar)
