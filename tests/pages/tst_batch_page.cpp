@@ -158,7 +158,7 @@ void TestBatchPage::refusalForPointsStopsTheBatch() {
     QCOMPARE(textOf(list[3], "batchEntryDetail"), QStringLiteral("未解析"));
     QCOMPARE(textOf(page, "batchSummary"), QStringLiteral("成功 2 条 · 失败 1 条 · 未解析 1 条"));
     // What was parsed stays, and can be saved.
-    QVERIFY(f.child<GradientButton>(page, "batchSaveAll")->hasOnPressed());
+    QVERIFY(f.child<GradientButton>(page, "batchSaveAll")->isEnabled());
 
     // As after a single refusal: an empty field says so and keeps the offer.
     f.input(page)->clear();
