@@ -73,9 +73,13 @@ QByteArray Exchange::head(int status, const HeaderList &headers) const {
 
 void Exchange::respond(int status, const QByteArray &contentType, const QByteArray &body,
                        const HeaderList &headers) {
-    if (m_answered || !isOpen())
+    if (m_answered)
         return;
     m_answered = true;
+    if (!isOpen()) {
+        markGone();
+        return;
+    }
     HeaderList all = headers;
     if (!contentType.isEmpty())
         all.prepend(HeaderList::value_type("Content-Type", contentType));
@@ -95,9 +99,13 @@ void Exchange::respond(int status, const QByteArray &contentType, const QByteArr
 
 void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64 length,
                       BodySource source, BodyEnd end, qint64 cutAt) {
-    if (m_answered || !isOpen())
+    if (m_answered)
         return;
     m_answered = true;
+    if (!isOpen()) {
+        markGone();
+        return;
+    }
     if (m_cutAfter >= 0 && end == BodyEnd::Complete) {
         end = m_cutStalls ? BodyEnd::Stall : BodyEnd::Cut;
         cutAt = m_cutAfter;
@@ -131,6 +139,16 @@ void Exchange::stream(int status, const HeaderList &headers, qint64 from, qint64
 void Exchange::cutBodyAfter(qint64 after, bool stalls) {
     m_cutAfter = after;
     m_cutStalls = stalls;
+}
+
+void Exchange::markGone() {
+    m_answered = true;
+    RequestLog::printLine(m_request, 0, "(client gone)");
+}
+
+void Exchange::abandon() {
+    if (!m_answered)
+        markGone();
 }
 
 void Exchange::drop() {

@@ -46,6 +46,8 @@ public:
                 BodySource source, BodyEnd end = BodyEnd::Complete, qint64 cutAt = -1);
     // Closes the connection without any answer.
     void drop();
+    // Notes that the client left before its answer was written.
+    void abandon();
 
     // The next streamed answer that states a length ends after `after` bytes of its body: the
     // connection is closed then, or with `stalls` kept open with nothing more sent.
@@ -60,6 +62,8 @@ public:
 private:
     QByteArray head(int status, const HeaderList &headers) const;
     bool keepAlive() const;
+
+    void markGone();
 
     QPointer<QTcpSocket> m_socket;
     RecordedRequest m_request;

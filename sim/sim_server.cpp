@@ -58,7 +58,7 @@ bool SimServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
         now.held = false; // what follows the release: the delay, then the answer
         m_held.append({key, exchange, now});
     } else if (now.delayMs > 0) {
-        QTimer::singleShot(now.delayMs, socket, [this, exchange, now] { serve(exchange, now); });
+        QTimer::singleShot(now.delayMs, this, [this, exchange, now] { serve(exchange, now); });
     } else {
         serve(exchange, now);
     }
@@ -82,8 +82,10 @@ bool SimServer::releaseHeld(const QString &key) {
 }
 
 void SimServer::serve(const ExchangePtr &exchange, const Fault &fault) {
-    if (!exchange->isOpen())
+    if (!exchange->isOpen()) {
+        exchange->abandon();
         return;
+    }
     if (fault.drop) {
         exchange->drop();
     } else if (fault.status != 0 || fault.body) {

@@ -2,7 +2,9 @@
 #include "sim_client.h"
 #include "sim_process.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
 
@@ -296,7 +298,8 @@ void TestSimAccounts::smsCodesOutsideTestMode() {
 
 void TestSimAccounts::logsOneLinePerRequestWithoutSecrets() {
     // not in test mode; one account given on the command line
-    SimProcess sim{{QStringLiteral("--account"), QStringLiteral("bob:pw:bob-1")}};
+    SimProcess sim{{QStringLiteral("--account"), QStringLiteral("bob:pw:bob-1"),
+                    QStringLiteral("--delay"), QStringLiteral("/mp.user/points_config=2000")}};
     QVERIFY(sim.isRunning());
     HttpProbe probe;
     const QString api = sim.apiBase();
@@ -320,6 +323,17 @@ void TestSimAccounts::logsOneLinePerRequestWithoutSecrets() {
     probe.get(api + QStringLiteral("/mp.user/info"), {{"token", bobToken}});
     probe.get(api + QStringLiteral("/mp.user/info"), {{"token", "0123456789abcdef"}});
     probe.get(sim.origin() + QStringLiteral("/media/fail/403"));
+    // A client that gave up before a late answer still leaves its line.
+    QTcpSocket impatient;
+    impatient.connectToHost(QHostAddress::LocalHost, QUrl(api).port());
+    QVERIFY(impatient.waitForConnected(5000));
+    impatient.write("GET /api/mp.user/points_config HTTP/1.1\r\nHost: x\r\n\r\n");
+    QVERIFY(impatient.waitForBytesWritten(5000));
+    // Long enough for the service to read the request, well before its answer is due.
+    QVERIFY(!impatient.waitForReadyRead(700));
+    impatient.abort();
+    // Answered after the impatient one's, since it arrives later and waits as long.
+    probe.get(api + QStringLiteral("/mp.user/points_config"));
     sim.process().terminate();
     QVERIFY(sim.process().waitForFinished(10000));
 
@@ -334,7 +348,9 @@ void TestSimAccounts::logsOneLinePerRequestWithoutSecrets() {
                                      "GET /api/mp.user/history 200 [guest " + guestName + "]",
                                      "GET /api/mp.user/info 200 [account bob]",
                                      "GET /api/mp.user/info 200 [unknown token]",
-                                     "GET /media/fail/403 403 [no token]"};
+                                     "GET /media/fail/403 403 [no token]",
+                                     "GET /api/mp.user/points_config 0 (client gone) [no token]",
+                                     "GET /api/mp.user/points_config 200 [no token]"};
     QCOMPARE(log.trimmed().split('\n'), expected);
     for (const QByteArray &secret : {guestToken, bobToken, password.toUtf8()})
         QVERIFY(!log.contains(secret));
