@@ -1,5 +1,6 @@
 #include "pages/tool_page.h"
 
+#include "pages/page_labels.h"
 #include "pages/page_routes.h"
 #include "pages/tool_layout.h"
 #include "platform/platform_factory.h"
@@ -9,7 +10,6 @@
 #include "widgets/empty_view.h"
 #include "widgets/gradient_button.h"
 #include "widgets/navigator.h"
-#include "widgets/plain_label.h"
 #include "widgets/text_area.h"
 
 #include <QHBoxLayout>
@@ -20,18 +20,6 @@
 namespace {
 
 constexpr int buttonHeight = 50;
-
-QString colour(QRgb rgb) {
-    return QColor::fromRgba(rgb).name(QColor::HexRgb);
-}
-
-QLabel *makeLabel(const QString &text, int pixelSize, QFont::Weight weight, QRgb rgb,
-                  QWidget *parent) {
-    auto *label = new PlainLabel(text, parent);
-    label->setFont(AppTheme::font(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour(rgb)));
-    return label;
-}
 
 // A box whose only child sits `top` px below its top edge; hidden with its child.
 QWidget *spacedBox(QWidget *child, int top, QWidget *parent) {
@@ -134,7 +122,7 @@ void ToolPage::styleTag(QLabel *tag) {
     fill.setAlphaF(0.10f);
     tag->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5);"
                                       " border-radius: 11px; padding: 3px 10px; }")
-                           .arg(colour(AppTheme::primary))
+                           .arg(QColor::fromRgba(AppTheme::primary).name())
                            .arg(fill.red())
                            .arg(fill.green())
                            .arg(fill.blue())

@@ -20,15 +20,6 @@ constexpr QRgb okGreen = 0xFF22C55E;
 constexpr int markSize = 18;
 constexpr int coverRadius = 8;
 
-QString colour(QRgb rgb) {
-    return QColor::fromRgba(rgb).name(QColor::HexRgb);
-}
-
-void setLook(QLabel *label, int pixelSize, QFont::Weight weight, QRgb rgb) {
-    label->setFont(AppTheme::font(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour(rgb)));
-}
-
 QWidget *coverPlaceholder() {
     auto *box = new IconBox(QStringLiteral("image"), 22);
     box->setObjectName(QStringLiteral("batchCoverPlaceholder"));
@@ -108,9 +99,12 @@ BatchEntryCard::BatchEntryCard(const BatchEntry &entry, QWidget *parent)
     column->addStretch(1);
     m_title = new ElidedLabel(QString(), 2, this);
     m_title->setObjectName(QStringLiteral("batchEntryTitle"));
+    m_title->setFont(AppTheme::font(14, QFont::DemiBold));
+    m_title->setTextColor(AppTheme::textDark);
     column->addWidget(m_title);
     m_detail = new ElidedLabel(QString(), 2, this);
     m_detail->setObjectName(QStringLiteral("batchEntryDetail"));
+    m_detail->setFont(AppTheme::font(12, QFont::Normal));
     column->addWidget(m_detail);
     column->addStretch(1);
     row->addLayout(column, 1);
@@ -142,9 +136,8 @@ void BatchEntryCard::setEntry(const BatchEntry &entry) {
     else
         title = firstDouyinShareLink(entry.shareText);
     m_title->setText(title);
-    setLook(m_title, 14, QFont::DemiBold, AppTheme::textDark);
     m_detail->setText(detailText(entry));
-    setLook(m_detail, 12, QFont::Normal, failed ? AppTheme::error : AppTheme::textGrey);
+    m_detail->setTextColor(failed ? AppTheme::error : AppTheme::textGrey);
     m_cover->setUrl(parsed ? entry.detail->coverUrl : QString());
     setText(title);
     setProperty("status", int(entry.status));

@@ -62,10 +62,15 @@ QSize ElidedLabel::minimumSizeHint() const {
     return {metrics.horizontalAdvance(QStringLiteral("…")), metrics.lineSpacing()};
 }
 
+void ElidedLabel::setTextColor(QRgb color) {
+    m_color = QColor::fromRgba(color);
+    update();
+}
+
 void ElidedLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(palette().color(foregroundRole()));
+    painter.setPen(m_color.value_or(palette().color(foregroundRole())));
     const QRect area = contentsRect();
     const QStringList lines = shownLines();
     const int lineHeight = QFontMetrics(font()).lineSpacing();

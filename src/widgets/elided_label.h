@@ -2,6 +2,8 @@
 
 #include "widgets/plain_label.h"
 
+#include <optional>
+
 // A plain-text label that wraps to at most `maxLines` lines and ends the last one with an
 // ellipsis when the text does not fit. text() stays the whole text; screen readers read it.
 class ElidedLabel : public PlainLabel {
@@ -10,6 +12,9 @@ public:
     explicit ElidedLabel(const QString &text = {}, int maxLines = 1, QWidget *parent = nullptr);
 
     int maxLines() const { return m_maxLines; }
+    // Draws the text in `color` in every state. (The palette's colour does not last inside a
+    // widget whose enabled state changes: the application's style sheet polishes it away.)
+    void setTextColor(QRgb color);
     // The lines as drawn at the current width.
     QStringList shownLines() const;
 
@@ -25,4 +30,5 @@ private:
     QStringList linesFor(int width) const;
 
     int m_maxLines = 1;
+    std::optional<QColor> m_color;
 };

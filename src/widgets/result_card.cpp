@@ -1,6 +1,5 @@
 #include "widgets/result_card.h"
 
-#include "platform/line_probe.h"
 #include "platform/platform_factory.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -10,9 +9,10 @@
 #include "widgets/icon_box.h"
 #include "widgets/icon_button.h"
 #include "widgets/network_image.h"
+#include "widgets/plain_label.h"
+#include "widgets/play_line_check.h"
+#include "widgets/progress_spinner.h"
 #include "widgets/snack_bar.h"
-
-#include <optional>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -29,58 +28,12 @@ constexpr QRgb okGreen = 0xFF22C55E;
 constexpr int markSize = 16;
 constexpr int spinnerSize = 15;
 
-QString colour(QRgb rgb) {
-    return QColor::fromRgba(rgb).name(QColor::HexRgb);
-}
-
 QLabel *styledLabel(const QString &text, int pixelSize, QFont::Weight weight, QRgb rgb,
                     QLabel *label) {
     label->setText(text);
-    label->setFont(AppTheme::font(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour(rgb)));
+    setLabelLook(label, pixelSize, weight, rgb);
     return label;
 }
-
-// A small circular spinner drawn over the download button while it checks.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget *parent)
-        : QWidget(parent) {
-        setFixedSize(spinnerSize, spinnerSize);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_turn = new QVariantAnimation(this);
-        m_turn->setStartValue(0);
-        m_turn->setEndValue(360);
-        m_turn->setDuration(900);
-        m_turn->setLoopCount(-1);
-        connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-            m_angle = value.toInt();
-            update();
-        });
-    }
-
-    void setSpinning(bool spinning) {
-        setVisible(spinning);
-        if (spinning)
-            m_turn->start();
-        else
-            m_turn->stop();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(QColor::fromRgba(AppTheme::primary), 2);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        painter.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QVariantAnimation *m_turn;
-    int m_angle = 0;
-};
 
 // One play line: "线路 N", its host, the mark of the last check, copy, and check-and-download.
 class PlayUrlRow : public QWidget {
@@ -123,8 +76,15 @@ public:
                                     18, QColor::fromRgba(AppTheme::primary), this);
         m_download->setObjectName(QStringLiteral("playUrlDownload"));
         m_downloadIcon = m_download->icon();
-        m_spinner = new Spinner(m_download);
-        connect(m_download, &QToolButton::clicked, this, [this] { _checkAndDownload(); });
+        m_spinner = new ProgressSpinner(spinnerSize, 2, m_download);
+        m_spinner->setObjectName(QStringLiteral("playUrlSpinner"));
+        m_spinner->hide();
+        m_check = new PlayLineCheck(
+            index, url, [this](QString line) { return _save(std::move(line)); }, this);
+        connect(m_check, &PlayLineCheck::changed, this, [this] { _rebuild(); });
+        connect(m_check, &PlayLineCheck::failed, this,
+                [this](const QString &text) { _offerNext(text); });
+        connect(m_download, &QToolButton::clicked, this, [this] { m_check->run(); });
         row->addWidget(m_download);
         _rebuild();
     }
@@ -147,28 +107,30 @@ protected:
 private:
     // The mark of the last check: none, a green check or a red cross.
     void _statusIcon() {
-        if (!_ok) {
+        const PlayLineCheck::Outcome outcome = m_check->outcome();
+        if (outcome == PlayLineCheck::Outcome::None) {
             m_mark->clear();
             m_mark->hide();
             m_mark->setProperty("mark", QStringLiteral("none"));
             return;
         }
-        const QRgb rgb = *_ok ? okGreen : AppTheme::error;
+        const bool ok = outcome == PlayLineCheck::Outcome::Usable;
         m_mark->setPixmap(
-            Icons::pixmap(*_ok ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
-                          markSize, QColor::fromRgba(rgb), devicePixelRatioF()));
-        m_mark->setProperty("mark", *_ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+            Icons::pixmap(ok ? QStringLiteral("check_circle") : QStringLiteral("cancel"), markSize,
+                          QColor::fromRgba(ok ? okGreen : AppTheme::error), devicePixelRatioF()));
+        m_mark->setProperty("mark", ok ? QStringLiteral("ok") : QStringLiteral("failed"));
         m_mark->show();
     }
 
     void _rebuild() {
-        setProperty("checking", _checking);
+        const bool checking = m_check->checking();
+        setProperty("checking", checking);
         _statusIcon();
-        m_download->setEnabled(!_checking);
-        m_download->setIcon(_checking ? QIcon() : m_downloadIcon);
+        m_download->setEnabled(!checking);
+        m_download->setIcon(checking ? QIcon() : m_downloadIcon);
         m_spinner->move((m_download->sizeHint().width() - spinnerSize) / 2,
                         (m_download->sizeHint().height() - spinnerSize) / 2);
-        m_spinner->setSpinning(_checking);
+        m_spinner->setVisible(checking);
     }
 
     QCoro::Task<> _copy() {
@@ -182,27 +144,9 @@ private:
             showSnackBar(this, QStringLiteral("线路 %1 地址已复制").arg(m_index));
     }
 
-    QCoro::Task<> _checkAndDownload() {
-        const QPointer<PlayUrlRow> self(this);
-        _checking = true;
-        _ok.reset();
-        _rebuild();
-        const std::optional<int> status = co_await probeLine(m_url);
-        if (!self)
-            co_return;
-        const bool usable = status == 200 || status == 206;
-        _checking = false;
-        _ok = usable;
-        _rebuild();
-        if (!usable) {
-            _offerNext(status ? QStringLiteral("线路 %1 不可用（HTTP %2），请换下一条")
-                                    .arg(m_index)
-                                    .arg(*status)
-                              : QStringLiteral("线路 %1 连接失败，请换下一条").arg(m_index));
-            co_return;
-        }
+    QCoro::Task<> _save(QString url) {
         try {
-            co_await saveFileWithDialog(this, m_fileName, m_url);
+            co_await saveFileWithDialog(this, m_fileName, std::move(url));
         } catch (...) {
             // A directory chooser that failed counts as a cancelled one.
         }
@@ -229,12 +173,11 @@ private:
     int m_index;
     QString m_url;
     QString m_fileName;
-    bool _checking = false;
-    std::optional<bool> _ok;
+    PlayLineCheck *m_check = nullptr;
     QLabel *m_mark = nullptr;
     QToolButton *m_download = nullptr;
     QIcon m_downloadIcon;
-    Spinner *m_spinner = nullptr;
+    ProgressSpinner *m_spinner = nullptr;
     QPointer<PlayUrlRow> m_next;
 };
 

@@ -4,8 +4,6 @@
 #include "client_fixture.h"
 #include "tls_endpoint.h"
 
-#include <QScopeGuard>
-#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -73,11 +71,11 @@ void TestApiClient::envelope_data() {
     QTest::addColumn<QString>("callFailure"); // empty: call succeeds
     const QByteArray json = "application/json; charset=utf-8";
     const QString badFormat = QStringLiteral("服务端返回格式异常");
-    QTest::newRow("code as text, msg null")
-        << QByteArray(R"({"code":"1","msg":null,"data":{}})") << json << qint64(1) << ""
-        << "";
-    QTest::newRow("code as real") << QByteArray(R"({"code":1.9})") << json << qint64(1) << ""
-                                  << "";
+    // How the code and the message are read from the envelope: tst_models; here what the
+    // client makes of the answer.
+    QTest::newRow("success") << QByteArray(R"({"code":"1","msg":null,"data":{}})") << json
+                             << qint64(1) << ""
+                             << "";
     QTest::newRow("code missing, msg empty")
         << QByteArray(R"({"msg":""})") << json << qint64(0) << ""
         << "请求失败";
@@ -204,12 +202,7 @@ void TestApiClient::trustedHttpsNeverRedirectsToHttp() {
     ClientFixture f;
     TlsEndpoint tls;
     QVERIFY(tls.isListening());
-    // Trust the endpoint's certificate for this test only; verification stays on.
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = original;
-    trusting.addCaCertificate(tls.certificate());
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(original); });
+    const TlsEndpoint::Trust trusted = tls.trust(); // for this test only
 
     const QByteArray body = R"({"code":1,"msg":"","data":{}})";
     if (answer == u"ok") {

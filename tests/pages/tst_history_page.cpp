@@ -345,7 +345,8 @@ void TestHistoryPage::fiftyEntriesInOneRequest() {
     QVERIFY(history->findChild<QWidget *>(QStringLiteral("historyLoading")));
     QTRY_VERIFY_WITH_TIMEOUT(!history->findChild<QWidget *>(QStringLiteral("historyLoading")),
                              20000);
-    QCOMPARE(tilesOf(history).size(), 50);
+    // The new list's tiles are shown by the layout a moment after it is put in place.
+    QTRY_COMPARE(tilesOf(history).size(), 50);
     const auto requests = f.sim.service().requests(QStringLiteral("/mp.user/history"));
     QCOMPARE(requests.size(), 2);
     for (const auto &request : requests)

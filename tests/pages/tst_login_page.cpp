@@ -1,3 +1,4 @@
+#include "log_capture.h"
 #include "page_fixture.h"
 #include "pages/login_page.h"
 #include "pages/page_routes.h"
@@ -5,7 +6,6 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
@@ -503,32 +503,22 @@ void TestLoginPage::unexpectedFailureEndsBusy() {
     finishPush();
 }
 
-namespace {
-QStringList capturedMessages;
-void captureMessage(QtMsgType, const QMessageLogContext &context, const QString &message) {
-    if (!QByteArray(context.category).startsWith("qt.httpserver"))
-        capturedMessages.append(message);
-}
-} // namespace
-
 void TestLoginPage::passwordStaysOutOfSettingsAndOutput() {
     PageFixture f;
     f.open();
-    capturedMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    const QLoggingCategory::CategoryFilter previousFilter = QLoggingCategory::installFilter(
-        [](QLoggingCategory *category) { category->setEnabled(QtDebugMsg, true); });
-    LoginPage *page = push(f);
-    input(page, "account")->setText(f.account);
-    input(page, "password")->setText(f.password);
-    QVERIFY(pressAndWait(button(page, "loginSubmit")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_closed, 20000);
-    QLoggingCategory::installFilter(previousFilter);
-    qInstallMessageHandler(previous);
+    QString printed;
+    {
+        const LogCapture log(true);
+        LoginPage *page = push(f);
+        input(page, "account")->setText(f.account);
+        input(page, "password")->setText(f.password);
+        QVERIFY(pressAndWait(button(page, "loginSubmit")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_closed, 20000);
+        printed = log.printed();
+    }
     QCOMPARE(m_result, QVariant(true));
 
-    QVERIFY2(!capturedMessages.join(u'\n').contains(f.password),
-             qPrintable(capturedMessages.join(u'\n')));
+    QVERIFY2(!printed.contains(f.password), qPrintable(printed));
     const QSettings settings;
     QFile file(settings.fileName());
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(settings.fileName()));

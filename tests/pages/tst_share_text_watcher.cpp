@@ -73,7 +73,7 @@ void TestShareTextWatcher::offeredAtStartAndPasted() {
 
     // The user looks at another page first; the offer stays until it is taken.
     f.show(2);
-    QTest::qWait(4500);
+    QVERIFY(DesktopHooks::waitPastTransientMessage());
     QWidget *message = noticeMessage(&app);
     QVERIFY(message);
     QCOMPARE(f.requests(parsePath), 0);

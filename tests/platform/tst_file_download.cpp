@@ -7,8 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -278,12 +276,7 @@ void TestFileDownload::sendsClientHeaders() {
 void TestFileDownload::neverFromHttpsToHttp() {
     TlsEndpoint tls;
     QVERIFY(tls.isListening());
-    // Trust the endpoint's certificate for this test only; verification stays on.
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = original;
-    trusting.addCaCertificate(tls.certificate());
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(original); });
+    const TlsEndpoint::Trust trusted = tls.trust(); // for this test only
     tls.setAnswer("HTTP/1.1 302 Found\r\nLocation: " + m_sim.mediaUrl("video/s.mp4").toUtf8() +
                   "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 

@@ -6,8 +6,6 @@
 
 #include <QFile>
 #include <QHostInfo>
-#include <QScopeGuard>
-#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTest>
 
@@ -140,12 +138,7 @@ void TestLineProbe::trustedHttpsNeverRedirectsToHttp() {
     SimFixture sim;
     TlsEndpoint tls;
     QVERIFY(tls.isListening());
-    // Trust the endpoint's certificate for this test only; verification stays on.
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = original;
-    trusting.addCaCertificate(tls.certificate());
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(original); });
+    const TlsEndpoint::Trust trusted = tls.trust(); // for this test only
 
     tls.setAnswer("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1/2\r\n"
                   "Content-Length: 2\r\nConnection: close\r\n\r\nab");

@@ -1,3 +1,4 @@
+#include "desktop_hooks.h"
 #include "fake_file_manager.h"
 #include "http_probe.h"
 #include "platform/directory_chooser.h"
@@ -133,7 +134,7 @@ void TestSaveFlow::successShowsPathAndOpens() {
     QCOMPARE(open->text(), QStringLiteral("打开"));
 
     // A message with an action does not go away by itself.
-    QTest::qWait(4500);
+    QVERIFY(DesktopHooks::waitPastTransientMessage());
     QCOMPARE(messages().size(), 1);
 
     QTest::mouseClick(open, Qt::LeftButton);

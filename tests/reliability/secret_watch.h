@@ -1,12 +1,11 @@
 #pragma once
 
+#include "log_capture.h"
 #include "sim_service.h"
 
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -16,22 +15,8 @@
 // SMS codes, as the service recorded them.
 class SecretWatch {
 public:
-    SecretWatch() {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&SecretWatch::capture);
-    }
-    ~SecretWatch() {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    SecretWatch(const SecretWatch &) = delete;
-    SecretWatch &operator=(const SecretWatch &) = delete;
-
     // Everything printed so far, one message a line.
-    QString printed() const {
-        QMutexLocker lock(&m_mutex);
-        return m_printed;
-    }
+    QString printed() const { return m_log.printed(); }
 
     // Every secret that travelled between the client and `service`: the tokens it issued, token
     // headers and the password, code and SMS code fields (shorter than 6 characters they would
@@ -70,17 +55,5 @@ public:
     }
 
 private:
-    static void capture(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-        if (SecretWatch *self = s_current) {
-            QMutexLocker lock(&self->m_mutex);
-            self->m_printed += message + QLatin1Char('\n');
-        }
-        if (s_current && s_current->m_previous)
-            s_current->m_previous(type, context, message);
-    }
-
-    static inline SecretWatch *s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
-    QString m_printed;
+    LogCapture m_log{false};
 };

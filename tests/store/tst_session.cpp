@@ -1,8 +1,8 @@
+#include "log_capture.h"
 #include "session_fixture.h"
 #include "store/points_config_provider.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QSettings>
 
 // The session operations after start-up: sign-ins, registration, sign-out, return to guest,
@@ -253,36 +253,22 @@ void TestSession::unreachableReloginKeepsAccountAndRejection() {
     QCOMPARE(f.count("/mp.account/login"), 2);
 }
 
-namespace {
-QStringList capturedMessages;
-// Everything the client process writes to the debug output, except the local service's own
-// HTTP server, which runs in this process but stands for the remote side.
-void captureMessage(QtMsgType, const QMessageLogContext &context, const QString &message) {
-    if (!QByteArray(context.category).startsWith("qt.httpserver"))
-        capturedMessages.append(message);
-}
-} // namespace
-
 void TestSession::secretsStayOutOfSettingsAndDebugOutput() {
     SessionFixture f;
-    capturedMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    const QLoggingCategory::CategoryFilter previousFilter =
-        QLoggingCategory::installFilter([](QLoggingCategory *category) {
-            category->setEnabled(QtDebugMsg, true); // everything, Qt's own categories included
-        });
-    ProviderScope scope;
-    startAsGuest(scope);
-    waitTask(scope.account().signInBySms(f.mobile, QStringLiteral("123456")));
-    waitTask(scope.account().signIn(f.account, f.password));
-    f.sim.service().expireAllTokens();
-    waitTask(scope.auth().refresh()); // a silent re-login with the saved password
-    QLoggingCategory::installFilter(previousFilter);
-    qInstallMessageHandler(previous);
+    QString debugOutput;
+    {
+        const LogCapture log(true);
+        ProviderScope scope;
+        startAsGuest(scope);
+        waitTask(scope.account().signInBySms(f.mobile, QStringLiteral("123456")));
+        waitTask(scope.account().signIn(f.account, f.password));
+        f.sim.service().expireAllTokens();
+        waitTask(scope.auth().refresh()); // a silent re-login with the saved password
+        debugOutput = log.printed();
+    }
 
     const QString token = f.stored(&TokenStore::get).value_or(QString());
     QVERIFY(!token.isEmpty());
-    const QString debugOutput = capturedMessages.join(u'\n');
     for (const QString &secret : {token, f.password, f.deviceCode, QStringLiteral("123456")})
         QVERIFY2(!debugOutput.contains(secret), qPrintable(debugOutput));
 

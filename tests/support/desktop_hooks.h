@@ -2,6 +2,7 @@
 
 #include "platform/directory_chooser.h"
 #include "platform/platform_adapter.h"
+#include "widgets/snack_bar.h"
 
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 // The desktop as a test answers it, for the lifetime of the object: the clipboard (a text to
@@ -67,5 +69,17 @@ struct DesktopHooks {
                 texts.append(message->findChild<QLabel *>(QStringLiteral("snackBarText"))->text());
         }
         return texts;
+    }
+
+    // Waits until a transient message has had its time on screen: shows one in a window of its
+    // own and waits for it to go. A message whose time started earlier would have gone first.
+    static bool waitPastTransientMessage() {
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        showSnackBar(&window, QStringLiteral("witness"));
+        if (messagesIn(&window).isEmpty())
+            return false;
+        return QTest::qWaitFor([&window] { return messagesIn(&window).isEmpty(); }, 60000);
     }
 };

@@ -64,3 +64,10 @@ void TlsEndpoint::serve(QSslSocket *socket) {
 QString TlsEndpoint::origin() const {
     return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort());
 }
+
+TlsEndpoint::Trust::Trust(const QSslCertificate &certificate)
+    : m_original(QSslConfiguration::defaultConfiguration()) {
+    QSslConfiguration trusting = m_original;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+}

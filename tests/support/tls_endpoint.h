@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslServer>
 #include <QString>
 #include <QTemporaryDir>
@@ -17,6 +18,19 @@ public:
     // "https://127.0.0.1:N"
     QString origin() const;
     QSslCertificate certificate() const { return m_certificate; }
+    // While the returned object lives, every new connection in this process trusts
+    // certificate(); verification stays on. The default TLS set-up is restored afterwards.
+    class Trust {
+    public:
+        explicit Trust(const QSslCertificate &certificate);
+        ~Trust() { QSslConfiguration::setDefaultConfiguration(m_original); }
+        Trust(const Trust &) = delete;
+        Trust &operator=(const Trust &) = delete;
+
+    private:
+        QSslConfiguration m_original;
+    };
+    [[nodiscard]] Trust trust() const { return Trust(m_certificate); }
     // The raw answer (status line, headers, body) to every request.
     void setAnswer(const QByteArray &answer) { m_answer = answer; }
 

@@ -7,9 +7,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QScopeGuard>
 #include <QSet>
-#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTest>
 
@@ -77,15 +75,6 @@ QSet<QString> pathsSeen(SimFixture &sim, const QString &prefix) {
             paths.insert(request.path);
     }
     return paths;
-}
-
-// Trusts the certificate of `tls` while it lives; verification stays on.
-auto trust(const TlsEndpoint &tls) {
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = original;
-    trusting.addCaCertificate(tls.certificate());
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    return qScopeGuard([original] { QSslConfiguration::setDefaultConfiguration(original); });
 }
 
 } // namespace
@@ -215,7 +204,7 @@ void TestHttpRequest::refusedRedirects() {
     SimFixture sim;
     TlsEndpoint tls;
     QVERIFY(tls.isListening());
-    const auto trusted = trust(tls);
+    const TlsEndpoint::Trust trusted = tls.trust();
 
     QString start;
     const QString video = QStringLiteral("/media/video/v.mp4");

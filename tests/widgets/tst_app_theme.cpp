@@ -46,6 +46,10 @@ void TestAppTheme::chineseTextHasRealGlyphs() {
     QFETCH(QFont::Weight, weight);
     const QFont font = AppTheme::font(pixelSize, weight);
     QCOMPARE(font.families().constFirst(), QStringLiteral("PingFang SC"));
+    // Whichever Chinese font the machine has is the one drawn (scripts/setup installs Noto
+    // Sans CJK); without any, there is nothing to check.
+    if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        QSKIP("no font for Simplified Chinese on this machine (scripts/setup installs one)");
     const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
     QVERIFY(raw.isValid());
     for (const QChar c : QStringLiteral("柚米米工具首页解析返回积分中心"))

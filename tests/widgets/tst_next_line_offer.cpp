@@ -1,16 +1,11 @@
 #include "accessibility.h"
-#include "desktop_hooks.h"
 #include "platform/line_probe.h"
-#include "sim_fixture.h"
+#include "result_card_fixture.h"
 #include "task_wait.h"
-#include "widgets/result_card.h"
 
-#include <memory>
+#include <optional>
 
-#include <QAbstractButton>
 #include <QRegularExpression>
-#include <QTest>
-#include <QVBoxLayout>
 
 // A play line whose check fails offers the line below it in its message ("试下一条"), against
 // the local service's media host: pressing the offer checks and saves the next line.
@@ -24,57 +19,35 @@ private slots:
     void nextLineOfferOutlivesNothing();
 
 private:
-    void show(const QStringList &lines);
-    QList<QWidget *> rows() const {
-        return m_window->findChildren<QWidget *>(QStringLiteral("playUrlRow"));
+    // A video card with one row per media path.
+    void show(const QStringList &lines) {
+        QStringList urls;
+        for (const QString &line : lines)
+            urls.append(m_card->sim.mediaUrl(line));
+        m_card->show(ResultCardFixture::video(urls));
     }
-    static QString mark(QWidget *row) {
-        return row->findChild<QWidget *>(QStringLiteral("playUrlMark"))
-            ->property("mark")
-            .toString();
-    }
+    QList<QWidget *> rows() const { return m_card->rows(); }
+    static QString mark(QWidget *row) { return ResultCardFixture::mark(row); }
     static QAbstractButton *button(QWidget *row, const char *name) {
-        return row->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        return ResultCardFixture::button(row, name);
     }
-    QStringList messages() const { return DesktopHooks::messagesIn(m_window.get()); }
+    QStringList messages() const { return m_card->messages(); }
 
-    std::unique_ptr<SimFixture> m_sim;
-    std::unique_ptr<DesktopHooks> m_desktop;
-    std::unique_ptr<QWidget> m_window;
+    std::optional<ResultCardFixture> m_card;
 };
 
 namespace {
 
-constexpr int waitMs = 20000;
+constexpr int waitMs = ResultCardFixture::waitMs;
 
 } // namespace
 
 void TestNextLineOffer::init() {
-    m_sim = std::make_unique<SimFixture>();
-    m_desktop = std::make_unique<DesktopHooks>();
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(520, 900);
-    new QVBoxLayout(m_window.get());
+    m_card.emplace();
 }
 
 void TestNextLineOffer::cleanup() {
-    m_window.reset();
-    m_desktop.reset();
-    m_sim.reset();
-}
-
-// A video card with one row per media path.
-void TestNextLineOffer::show(const QStringList &lines) {
-    DouyinDetail detail;
-    detail.title = QStringLiteral("作品");
-    detail.type = 1;
-    for (const QString &line : lines)
-        detail.playUrlList.append(m_sim->mediaUrl(line));
-    m_window->layout()->addWidget(new ResultCard(detail));
-    static_cast<QVBoxLayout *>(m_window->layout())->addStretch(1);
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
-        qWarning("window not exposed");
+    m_card.reset();
 }
 
 void TestNextLineOffer::failedLineOffersTheNext_data() {
@@ -121,11 +94,11 @@ void TestNextLineOffer::failedLineOffersTheNext() {
         // A failed line with a line below it offers that line; the last one offers nothing.
         const bool offers = text.startsWith(QStringLiteral("线路")) &&
                             !text.startsWith(QStringLiteral("线路 %1 ").arg(lines.size()));
-        QCOMPARE(bool(findAccessible(m_window.get(), QAccessible::PushButton,
+        QCOMPARE(bool(findAccessible(m_card->window.get(), QAccessible::PushButton,
                                      QStringLiteral("试下一条"))),
                  offers);
         if (offers)
-            QVERIFY(pressAccessible(m_window.get(), QStringLiteral("试下一条")));
+            QVERIFY(pressAccessible(m_card->window.get(), QStringLiteral("试下一条")));
         else if (i + 1 < shown.size())
             QFAIL("a message without the offer cannot lead on");
         // The offer goes with its message.
@@ -137,11 +110,11 @@ void TestNextLineOffer::failedLineOffersTheNext() {
     for (QWidget *row : rows())
         shownMarks.append(mark(row));
     QCOMPARE(shownMarks, marks);
-    QCOMPARE(m_desktop->chooserAsked, saved);
-    QCOMPARE(m_desktop->downloaded().size(), saved);
+    QCOMPARE(m_card->desktop.chooserAsked, saved);
+    QCOMPARE(m_card->desktop.downloaded().size(), saved);
     // One check per message, and the download of each saved file: pressing the offer checks
     // the next line only.
-    QCOMPARE(m_sim->service().requests().size(), shown.size() + saved);
+    QCOMPARE(m_card->sim.service().requests().size(), shown.size() + saved);
 }
 
 void TestNextLineOffer::nextLineOfferOutlivesNothing() {
@@ -150,14 +123,14 @@ void TestNextLineOffer::nextLineOfferOutlivesNothing() {
     QTest::mouseClick(button(rows()[0], "playUrlDownload"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(
         messages(), QStringList{QStringLiteral("线路 1 不可用（HTTP 403），请换下一条")}, waitMs);
-    delete m_window->findChild<ResultCard *>();
-    QVERIFY(pressAccessible(m_window.get(), QStringLiteral("试下一条")));
+    delete m_card->window->findChild<ResultCard *>();
+    QVERIFY(pressAccessible(m_card->window.get(), QStringLiteral("试下一条")));
     QTRY_VERIFY(messages().isEmpty()); // the offer has run
     // A check sent after it has been answered: one the offer started would have arrived first.
-    QCOMPARE(waitTask(probeLine(m_sim->mediaUrl(QStringLiteral("video/b.mp4")))), 206);
-    QCOMPARE(m_sim->service().requestCount(QStringLiteral("/media/video/b.mp4")), 1);
-    QCOMPARE(m_sim->service().requestCount(QStringLiteral("/media/video/a.mp4")), 0);
-    QCOMPARE(m_desktop->chooserAsked, 0);
+    QCOMPARE(waitTask(probeLine(m_card->sim.mediaUrl(QStringLiteral("video/b.mp4")))), 206);
+    QCOMPARE(m_card->sim.service().requestCount(QStringLiteral("/media/video/b.mp4")), 1);
+    QCOMPARE(m_card->sim.service().requestCount(QStringLiteral("/media/video/a.mp4")), 0);
+    QCOMPARE(m_card->desktop.chooserAsked, 0);
 }
 
 QTEST_MAIN(TestNextLineOffer)

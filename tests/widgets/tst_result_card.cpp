@@ -1,19 +1,15 @@
 #include "accessibility.h"
-#include "desktop_hooks.h"
-#include "sim_fixture.h"
+#include "result_card_fixture.h"
 #include "widgets/network_image.h"
-#include "widgets/result_card.h"
 
-#include <memory>
+#include <optional>
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QTest>
-#include <QVBoxLayout>
 
 // The result card of a parsed work and its play-line rows, against the local service's media
-// host: what the card shows, the check of a line, the save that follows and copying.
+// host: what the card shows, the file name a line saves to, a check of a line and the save that
+// follows (the answers a check accepts are PlayLineCheck's, tested on their own), and copying.
 class TestResultCard : public QObject {
     Q_OBJECT
 private slots:
@@ -25,9 +21,10 @@ private slots:
     void rowsOnlyForVideosWithLines();
     void titleAuthorAndCover_data();
     void titleAuthorAndCover();
+    void fileNameOfEachLine_data();
+    void fileNameOfEachLine();
     void checkThenSave_data();
     void checkThenSave();
-    void lineThatIgnoresTheRangeIsCheckedNotDownloaded();
     void rowIsBusyOnlyWhileItChecks();
     void copyPutsTheWholeAddressOnTheClipboard_data();
     void copyPutsTheWholeAddressOnTheClipboard();
@@ -35,62 +32,33 @@ private slots:
     void controlsArePressedByTheirNames();
 
 private:
-    ResultCard *show(const DouyinDetail &detail);
-    QList<QWidget *> rows() const {
-        return m_window->findChildren<QWidget *>(QStringLiteral("playUrlRow"));
-    }
-    static QString mark(QWidget *row) {
-        return row->findChild<QWidget *>(QStringLiteral("playUrlMark"))
-            ->property("mark")
-            .toString();
-    }
+    ResultCard *show(const DouyinDetail &detail) { return m_card->show(detail); }
+    QList<QWidget *> rows() const { return m_card->rows(); }
+    static QString mark(QWidget *row) { return ResultCardFixture::mark(row); }
     static QAbstractButton *button(QWidget *row, const char *name) {
-        return row->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        return ResultCardFixture::button(row, name);
     }
-    QStringList messages() const { return DesktopHooks::messagesIn(m_window.get()); }
+    QStringList messages() const { return m_card->messages(); }
+    static DouyinDetail video(const QStringList &lines,
+                              const QString &title = QStringLiteral("作品")) {
+        return ResultCardFixture::video(lines, title);
+    }
 
-    std::unique_ptr<SimFixture> m_sim;
-    std::unique_ptr<DesktopHooks> m_desktop;
-    std::unique_ptr<QWidget> m_window;
+    std::optional<ResultCardFixture> m_card;
 };
 
 namespace {
 
-constexpr int waitMs = 20000;
-
-DouyinDetail video(const QStringList &lines, const QString &title = QStringLiteral("作品")) {
-    DouyinDetail detail;
-    detail.title = title;
-    detail.type = 1;
-    detail.playUrlList = lines;
-    detail.nickname = QStringLiteral("作者");
-    return detail;
-}
+constexpr int waitMs = ResultCardFixture::waitMs;
 
 } // namespace
 
 void TestResultCard::init() {
-    m_sim = std::make_unique<SimFixture>();
-    m_desktop = std::make_unique<DesktopHooks>();
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(520, 900);
-    new QVBoxLayout(m_window.get());
+    m_card.emplace();
 }
 
 void TestResultCard::cleanup() {
-    m_window.reset();
-    m_desktop.reset();
-    m_sim.reset();
-}
-
-ResultCard *TestResultCard::show(const DouyinDetail &detail) {
-    auto *card = new ResultCard(detail);
-    m_window->layout()->addWidget(card);
-    static_cast<QVBoxLayout *>(m_window->layout())->addStretch(1);
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
-        qWarning("window not exposed");
-    return card;
+    m_card.reset();
 }
 
 void TestResultCard::hostOfEachLine_data() {
@@ -143,10 +111,11 @@ void TestResultCard::rowsOnlyForVideosWithLines() {
     detail.type = type;
     show(detail);
     QCOMPARE(this->rows().size(), rows);
-    QCOMPARE(bool(m_window->findChild<QWidget *>(QStringLiteral("playUrlHeading"))), rows > 0);
+    QCOMPARE(bool(m_card->window->findChild<QWidget *>(QStringLiteral("playUrlHeading"))),
+             rows > 0);
     for (int i = 0; i < rows; ++i)
         QCOMPARE(this->rows()[i]->property("index").toInt(), i + 1);
-    QVERIFY(m_window->findChild<QWidget *>(QStringLiteral("resultTitle"))->isVisible());
+    QVERIFY(m_card->window->findChild<QWidget *>(QStringLiteral("resultTitle"))->isVisible());
 }
 
 void TestResultCard::titleAuthorAndCover_data() {
@@ -181,13 +150,14 @@ void TestResultCard::titleAuthorAndCover() {
     QFETCH(bool, placeholder);
     DouyinDetail detail = video({}, title);
     detail.nickname = nickname;
-    detail.coverUrl = cover.isEmpty() ? QString() : m_sim->mediaUrl(cover);
+    detail.coverUrl = cover.isEmpty() ? QString() : m_card->sim.mediaUrl(cover);
     show(detail);
 
-    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("resultTitle"))->text(), shownTitle);
-    auto *author = m_window->findChild<QLabel *>(QStringLiteral("resultAuthor"));
+    QCOMPARE(m_card->window->findChild<QLabel *>(QStringLiteral("resultTitle"))->text(),
+             shownTitle);
+    auto *author = m_card->window->findChild<QLabel *>(QStringLiteral("resultAuthor"));
     QCOMPARE(author ? author->text() : QString(), nickname);
-    auto *image = m_window->findChild<NetworkImage *>(QStringLiteral("resultCover"));
+    auto *image = m_card->window->findChild<NetworkImage *>(QStringLiteral("resultCover"));
     QTRY_VERIFY_WITH_TIMEOUT(image->state() != NetworkImage::State::Loading, waitMs);
     QCOMPARE(image->height(), ResultCard::coverHeight);
     bool boxShown = false;
@@ -197,8 +167,33 @@ void TestResultCard::titleAuthorAndCover() {
     QCOMPARE(image->state() == NetworkImage::State::Loaded, !placeholder);
 }
 
+void TestResultCard::fileNameOfEachLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("title with forbidden characters") << "http://a/video/a.webm"
+                                                     << "a/b:c?"
+                                                     << "^a_b_c_\\.webm$";
+    QTest::newRow("no title, no extension") << "http://a/video/clip"
+                                            << ""
+                                            << "^veldo_\\d{13}\\.mp4$";
+    QTest::newRow("extension outside the video list") << "http://a/video/a.m4a"
+                                                      << "作品"
+                                                      << "^作品\\.mp4$";
+}
+
+void TestResultCard::fileNameOfEachLine() {
+    QFETCH(QString, line);
+    QFETCH(QString, title);
+    QFETCH(QString, file);
+    show(video({line}, title));
+    const QString name = rows()[0]->property("fileName").toString();
+    QVERIFY2(QRegularExpression(file).match(name).hasMatch(), qPrintable(name));
+}
+
+// The whole row, one line that saves and one that fails.
 void TestResultCard::checkThenSave_data() {
-    QTest::addColumn<QString>("line"); // media path, or a whole address
+    QTest::addColumn<QString>("line"); // media path
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("shownMark");
     QTest::addColumn<QString>("message"); // a pattern
@@ -208,47 +203,11 @@ void TestResultCard::checkThenSave_data() {
                                                           << "ok"
                                                           << "^已保存：.*/a_b_c_\\.webm$"
                                                           << "^a_b_c_\\.webm$";
-    QTest::newRow("206, no title, no extension") << "video/clip"
-                                                 << ""
-                                                 << "ok"
-                                                 << "^已保存："
-                                                 << "^veldo_\\d{13}\\.mp4$";
-    QTest::newRow("206, extension outside the video list") << "video/a.m4a"
-                                                           << "作品"
-                                                           << "ok"
-                                                           << "^已保存："
-                                                           << "^作品\\.mp4$";
-    QTest::newRow("redirected to 206") << "redirect/2"
-                                       << "作品"
-                                       << "ok"
-                                       << "^已保存："
-                                       << "^作品\\.mp4$";
     QTest::newRow("403") << "fail/403"
                          << "作品"
                          << "failed"
                          << "^线路 2 不可用（HTTP 403），请换下一条$"
                          << "";
-    QTest::newRow("500") << "fail/500"
-                         << "作品"
-                         << "failed"
-                         << "^线路 2 不可用（HTTP 500），请换下一条$"
-                         << "";
-    QTest::newRow("host that does not resolve") << "http://no-such-host.invalid/a.mp4"
-                                                << "作品"
-                                                << "failed"
-                                                << "^线路 2 连接失败，请换下一条$"
-                                                << "";
-    QTest::newRow("too many redirects") << "redirect/6"
-                                        << "作品"
-                                        << "failed"
-                                        << "^线路 2 连接失败，请换下一条$"
-                                        << "";
-    QTest::newRow("200 with a web page: saved, then refused by the file check")
-        << "fail/html"
-        << "作品"
-        << "ok"
-        << "^保存失败：下载被拒绝（返回的是网页），请换一条线路重试$"
-        << "";
 }
 
 void TestResultCard::checkThenSave() {
@@ -257,8 +216,7 @@ void TestResultCard::checkThenSave() {
     QFETCH(QString, shownMark);
     QFETCH(QString, message);
     QFETCH(QString, file);
-    const QString url = line.contains(QStringLiteral("://")) ? line : m_sim->mediaUrl(line);
-    show(video({m_sim->mediaUrl("video/first.mp4"), url}, title));
+    show(video({m_card->sim.mediaUrl("video/first.mp4"), m_card->sim.mediaUrl(line)}, title));
     QWidget *row = rows()[1];
     QCOMPARE(mark(row), QStringLiteral("none"));
     QTest::mouseClick(button(row, "playUrlDownload"), Qt::LeftButton);
@@ -269,8 +227,8 @@ void TestResultCard::checkThenSave() {
     QCOMPARE(mark(row), shownMark);
     QCOMPARE(mark(rows()[0]), QStringLiteral("none"));
     QVERIFY(button(row, "playUrlDownload")->isEnabled());
-    QCOMPARE(m_desktop->chooserAsked, shownMark == u"ok" ? 1 : 0);
-    const QStringList files = m_desktop->downloaded();
+    QCOMPARE(m_card->desktop.chooserAsked, shownMark == u"ok" ? 1 : 0);
+    const QStringList files = m_card->desktop.downloaded();
     if (file.isEmpty()) {
         QCOMPARE(files, QStringList());
     } else {
@@ -279,25 +237,11 @@ void TestResultCard::checkThenSave() {
     }
 }
 
-void TestResultCard::lineThatIgnoresTheRangeIsCheckedNotDownloaded() {
-    // 1 GiB that ignores the range: usable; the save flow then asks for a directory, and
-    // the user cancels: the mark stays, nothing else happens.
-    m_desktop->chosenDirectory.clear();
-    show(video({m_sim->mediaUrl("norange/big.mp4?size=1073741824")}));
-    QWidget *row = rows()[0];
-    QTest::mouseClick(button(row, "playUrlDownload"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->chooserAsked, 1, waitMs);
-    QCOMPARE(mark(row), QStringLiteral("ok"));
-    QVERIFY(button(row, "playUrlDownload")->isEnabled());
-    QCOMPARE(messages(), QStringList());
-    QCOMPARE(m_desktop->downloaded(), QStringList());
-    QCOMPARE(m_sim->service().requestCount(QStringLiteral("/media/norange/big.mp4")), 1);
-}
-
 void TestResultCard::rowIsBusyOnlyWhileItChecks() {
-    m_desktop->chosenDirectory.clear();
-    m_sim->service().setFault(QStringLiteral("/media/video/slow.mp4"), sim::Fault::delayed(800));
-    show(video({m_sim->mediaUrl("video/slow.mp4"), m_sim->mediaUrl("fail/403")}));
+    m_card->desktop.chosenDirectory.clear();
+    m_card->sim.service().setFault(QStringLiteral("/media/video/slow.mp4"),
+                                   sim::Fault::delayed(800));
+    show(video({m_card->sim.mediaUrl("video/slow.mp4"), m_card->sim.mediaUrl("fail/403")}));
     QWidget *slow = rows()[0];
     QWidget *refused = rows()[1];
     QTest::mouseClick(button(refused, "playUrlDownload"), Qt::LeftButton);
@@ -326,49 +270,54 @@ void TestResultCard::copyPutsTheWholeAddressOnTheClipboard_data() {
 
 void TestResultCard::copyPutsTheWholeAddressOnTheClipboard() {
     QFETCH(bool, fails);
-    m_desktop->clipboardWriteFails = fails;
+    m_card->desktop.clipboardWriteFails = fails;
     QStringList lines;
     for (int i = 1; i <= 4; ++i)
         lines.append(QStringLiteral("https://v%1.example.com/video/a.mp4?sig=%1&t=9").arg(i));
     show(video(lines));
     QTest::mouseClick(button(rows()[3], "playUrlCopy"), Qt::LeftButton);
     if (fails) {
-        QTest::qWait(200);
+        // The clipboard answers at once: a message would be there already. A later copy that
+        // succeeds shows that the row reports copies at all, and is the only message.
         QCOMPARE(messages(), QStringList());
+        m_card->desktop.clipboardWriteFails = false;
+        QTest::mouseClick(button(rows()[2], "playUrlCopy"), Qt::LeftButton);
+        QTRY_COMPARE(messages(), QStringList{QStringLiteral("线路 3 地址已复制")});
+        QCOMPARE(m_card->desktop.clipboardWrites, QStringList{lines[2]});
         return;
     }
     QTRY_COMPARE(messages(), QStringList{QStringLiteral("线路 4 地址已复制")});
-    QCOMPARE(m_desktop->clipboardWrites, QStringList{lines[3]});
-    QCOMPARE(m_sim->service().requests().size(), 0);
+    QCOMPARE(m_card->desktop.clipboardWrites, QStringList{lines[3]});
+    QCOMPARE(m_card->sim.service().requests().size(), 0);
 }
 
 void TestResultCard::failingDirectoryChooserCountsAsCancel() {
-    m_desktop->chooserFails = true;
-    show(video({m_sim->mediaUrl("video/a.mp4")}));
+    m_card->desktop.chooserFails = true;
+    show(video({m_card->sim.mediaUrl("video/a.mp4")}));
     QWidget *row = rows()[0];
     QTest::mouseClick(button(row, "playUrlDownload"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->chooserAsked, 1, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_card->desktop.chooserAsked, 1, waitMs);
     QTRY_VERIFY(button(row, "playUrlDownload")->isEnabled());
     QCOMPARE(mark(row), QStringLiteral("ok"));
     QCOMPARE(messages(), QStringList());
-    QCOMPARE(m_desktop->downloaded(), QStringList());
+    QCOMPARE(m_card->desktop.downloaded(), QStringList());
 
     // The row still works afterwards.
-    m_desktop->chooserFails = false;
+    m_card->desktop.chooserFails = false;
     QTest::mouseClick(button(row, "playUrlDownload"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->downloaded(), QStringList{QStringLiteral("作品.mp4")},
+    QTRY_COMPARE_WITH_TIMEOUT(m_card->desktop.downloaded(), QStringList{QStringLiteral("作品.mp4")},
                               waitMs);
 }
 
 void TestResultCard::controlsArePressedByTheirNames() {
-    m_desktop->chosenDirectory.clear();
-    const QString url = m_sim->mediaUrl("video/a.mp4?x=1");
+    m_card->desktop.chosenDirectory.clear();
+    const QString url = m_card->sim.mediaUrl("video/a.mp4?x=1");
     show(video({url}));
-    QVERIFY(pressAccessible(m_window.get(), QStringLiteral("复制完整地址")));
-    QTRY_COMPARE(m_desktop->clipboardWrites, QStringList{url});
+    QVERIFY(pressAccessible(m_card->window.get(), QStringLiteral("复制完整地址")));
+    QTRY_COMPARE(m_card->desktop.clipboardWrites, QStringList{url});
     QTRY_COMPARE(messages(), QStringList{QStringLiteral("线路 1 地址已复制")});
-    QVERIFY(pressAccessible(m_window.get(), QStringLiteral("检测并下载该线路")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->chooserAsked, 1, waitMs);
+    QVERIFY(pressAccessible(m_card->window.get(), QStringLiteral("检测并下载该线路")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_card->desktop.chooserAsked, 1, waitMs);
     QCOMPARE(mark(rows()[0]), QStringLiteral("ok"));
 }
 

@@ -1,3 +1,4 @@
+#include "desktop_hooks.h"
 #include "widgets/snack_bar.h"
 
 #include <QAbstractButton>
@@ -119,7 +120,7 @@ void TestSnackBar::actionMessageStaysUntilActedOn() {
     QCOMPARE(message->findChild<QAbstractButton *>(QStringLiteral("snackBarAction"))->text(),
              QStringLiteral("打开"));
     // Longer than a transient message stays.
-    QTest::qWait(4500);
+    QVERIFY(DesktopHooks::waitPastTransientMessage());
     QCOMPARE(texts(), QStringList{QStringLiteral("已保存：/tmp/a.mp4")});
     QCOMPARE(actionRuns, 0);
 
@@ -137,7 +138,7 @@ void TestSnackBar::messagesShowOneAtATimeInOrder() {
     QCOMPARE(texts(), QStringList{QStringLiteral("已保存：/tmp/a.mp4")});
 
     // Waiting, the transient one does not use up its time.
-    QTest::qWait(4500);
+    QVERIFY(DesktopHooks::waitPastTransientMessage());
     QCOMPARE(texts(), QStringList{QStringLiteral("已保存：/tmp/a.mp4")});
     press(QStringLiteral("snackBarDismiss"));
     QTRY_COMPARE(texts(), QStringList{QStringLiteral("线路 2 地址已复制")});
