@@ -6,8 +6,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${BENCH_RUNS:-5}
 # BENCH_ONLY="start download": only these groups (start, mapped, download, lag, probe, api,
-# scroll).
-only=${BENCH_ONLY:-start mapped download lag probe api scroll}
+# scroll, image, batch).
+only=${BENCH_ONLY:-start mapped download lag probe api scroll image batch}
 want() { [[ " $only " == *" $1 "* ]]; }
 # The window-mapped row alternates 7 runs of each unless told otherwise.
 map_runs=${BENCH_MAP_RUNS:-$((runs > 7 ? runs : 7))}
@@ -174,6 +174,30 @@ if want scroll; then
     field base_p99_ms <<<"$line" >"$work/scroll.base"
 fi
 
+if want image; then
+    say "image cache: 50 covers into the history page ($runs alternating runs each)"
+    for _ in $(seq "$runs"); do
+        line=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench-image-cache" ours 2>>"$work/service.log")
+        field ms <<<"$line" >>"$work/image.ours"
+        field growth_mb <<<"$line" >>"$work/imagemem.ours"
+        line=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench-image-cache" base 2>>"$work/service.log")
+        field ms <<<"$line" >>"$work/image.base"
+        field growth_mb <<<"$line" >>"$work/imagemem.base"
+    done
+fi
+
+if want batch; then
+    say "batch of 50 share texts against single parses ($runs alternating runs each)"
+    for _ in $(seq "$runs"); do
+        line=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench-batch" ours 2>>"$work/service.log")
+        field ms_per_entry <<<"$line" >>"$work/batch.ours"
+        field growth_mb <<<"$line" >>"$work/batchmem.ours"
+        line=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench-batch" base 2>>"$work/service.log")
+        field ms_per_entry <<<"$line" >>"$work/batch.base"
+        field growth_mb <<<"$line" >>"$work/batchmem.base"
+    done
+fi
+
 m() { [ -s "$work/$1" ] && median <"$work/$1" || echo nan; }
 
 # figure | unit | ours | baseline | direction | budget: ratio, absolute | goal: ratio, absolute
@@ -191,6 +215,10 @@ row() { if want "$1"; then echo "$2"; fi; }
     row probe "line probe, no Range, 1 GiB|ms|$(m probe.ours)|-|lower|-|100|-|20"
     row api "API round trip, 500 parse|calls/s|$(m api.ours)|$(m api.base)|higher|0.8|-|0.95|-"
     row scroll "history scroll, p99/frame|ms|$(m scroll.ours)|$(m scroll.base)|lower|2.0|16|-|8"
+    row image "image cache, 50 covers shown|ms|$(m image.ours)|$(m image.base)|lower|6.0|-|3.0|-"
+    row image "image cache, memory growth|MB|$(m imagemem.ours)|$(m imagemem.base)|lower|1.5|-|1.2|-"
+    row batch "batch of 50, time per entry|ms|$(m batch.ours)|$(m batch.base)|lower|-|50|-|16"
+    row batch "batch of 50, memory growth|MB|$(m batchmem.ours)|$(m batchmem.base)|lower|-|96|-|32"
 } >"$work/rows"
 
 "$root/bench/table.awk" "$work/rows"
