@@ -2,7 +2,9 @@
 // as the first frame of a window has been painted and handed to the window system, so that
 // the process's run time is the time from its start to its first frame. With
 // BENCH_AFTER_FRAME=memory it stays 2 s longer and prints its resident size in KiB (from
-// /proc/self/status) before it ends.
+// /proc/self/status) before it ends. With BENCH_AFTER_FRAME=grab:<file> it saves the window
+// as the window system holds it right after the first frame (read back from the display) as
+// a PNG and ends.
 //
 // The frame is painted while the window's first expose event is handled: every dirty widget
 // gets its paint event, then the backing store is flushed to the window. The probe delivers
@@ -17,6 +19,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 #include <QTimer>
 
 namespace {
@@ -43,7 +48,10 @@ protected:
         m_delivering = false;
         if (m_painted) {
             m_framed = true;
-            if (qEnvironmentVariable("BENCH_AFTER_FRAME") != u"memory")
+            const QString after = qEnvironmentVariable("BENCH_AFTER_FRAME");
+            if (after.startsWith(u"grab:"))
+                grab(static_cast<QWindow *>(watched), after.mid(5));
+            if (after != u"memory")
                 endNow();
             QTimer::singleShot(2000, this, [] {
                 std::printf("%lld\n", statusBytes("VmRSS") / 1024);
@@ -54,6 +62,11 @@ protected:
     }
 
 private:
+    static void grab(QWindow *window, const QString &file) {
+        if (QScreen *screen = window->screen())
+            screen->grabWindow(window->winId()).save(file, "PNG");
+    }
+
     bool m_painted = false;
     bool m_delivering = false;
     bool m_framed = false;

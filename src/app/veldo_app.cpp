@@ -52,6 +52,9 @@ VeldoApp::VeldoApp(QWidget *parent)
     }
 
     m_scope = new ProviderScope(this);
+    // The start-up sign-in, the saved-account read and the price list begin once the first
+    // frame is on the screen; until then the pages show them loading, as they would anyway.
+    m_scope->holdLoads();
     m_shell = new AppShell(*m_scope);
     m_navigator = new Navigator(m_shell, this);
     AppTheme::styleRoot(*m_navigator);
@@ -62,6 +65,8 @@ VeldoApp::VeldoApp(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
+    // Watching from here on, it runs before the shell builds its other pages.
+    afterFirstPaint(this, [scope = m_scope] { scope->releaseLoads(); });
 }
 
 VeldoApp::~VeldoApp() {

@@ -61,15 +61,23 @@ QCoro::Task<std::optional<QString>> reloginThrough(QPointer<AuthController> cont
 
 AuthController::AuthController(ProviderScope &scope, QObject *parent)
     : QObject(parent)
-    , m_scope(scope) {}
+    , m_scope(scope) {
+    // A request refused for its token signs in again through this controller, also before
+    // its first build has started.
+    _installReloginHook();
+}
 
 void AuthController::invalidate() {
     build();
 }
 
-QCoro::Task<> AuthController::build() {
+void AuthController::_installReloginHook() {
     QPointer<AuthController> self(this);
     ApiClient::instance().setReloginHook([self] { return reloginThrough(self); });
+}
+
+QCoro::Task<> AuthController::build() {
+    _installReloginHook();
     return m_published.load(
         this, [this] { return startUp(); }, &isOvertaken);
 }

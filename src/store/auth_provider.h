@@ -50,6 +50,7 @@ signals:
     void changed();
 
 private:
+    void _installReloginHook();
     QCoro::Task<UserProfile> startUp();
     QCoro::Task<QString> signInAgain();
 
