@@ -89,6 +89,7 @@ BatchEntryCard::BatchEntryCard(const BatchEntry &entry, QWidget *parent)
     m_cover->setObjectName(QStringLiteral("batchEntryCover"));
     m_cover->setFixedSize(coverWidth, coverHeight);
     m_cover->setRadius(coverRadius);
+    m_cover->setKeepsDrawnSizeOnly(true);
     m_cover->setPlaceholder(coverPlaceholder());
     m_cover->setFallback(coverPlaceholder());
     row->addWidget(m_cover, 0, Qt::AlignVCenter);

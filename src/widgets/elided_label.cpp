@@ -12,6 +12,12 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
 }
 
 QStringList ElidedLabel::linesFor(int width) const {
+    if (m_broken.width != width || m_broken.text != text() || m_broken.font != font())
+        m_broken = {text(), font(), width, _breakLines(width)};
+    return m_broken.lines;
+}
+
+QStringList ElidedLabel::_breakLines(int width) const {
     QStringList lines;
     const QString content = text();
     if (content.isEmpty() || width <= 0)

@@ -28,7 +28,17 @@ protected:
 
 private:
     QStringList linesFor(int width) const;
+    QStringList _breakLines(int width) const;
 
     int m_maxLines = 1;
+    // The lines last broken, for the text, font and width they were broken for: a layout
+    // asks for the height of every label again whenever one item of it changes.
+    struct Broken {
+        QString text;
+        QFont font;
+        int width = -1;
+        QStringList lines;
+    };
+    mutable Broken m_broken;
     std::optional<QColor> m_color;
 };

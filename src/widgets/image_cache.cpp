@@ -35,6 +35,19 @@ QString keyOf(const QUrl &url) {
     return url.toString(QUrl::FullyEncoded);
 }
 
+// The memory entry of `url` at `size`; the address alone for the image as decoded.
+QString keyOf(const QUrl &url, const QSize &size) {
+    if (size.isEmpty())
+        return keyOf(url);
+    return keyOf(url) + QStringLiteral(" @%1x%2").arg(size.width()).arg(size.height());
+}
+
+QImage scaledToCover(const QImage &image, const QSize &size) {
+    if (image.isNull() || size.isEmpty())
+        return image;
+    return image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+}
+
 bool fitsSide(const QSize &size) {
     return size.width() <= maxImageSide && size.height() <= maxImageSide;
 }
@@ -48,14 +61,14 @@ QImage decode(QImageReader &reader) {
 }
 
 // Runs on a worker thread.
-QImage decodeFile(const QString &path) {
+QImage decodeFile(const QString &path, const QSize &size) {
     QImageReader reader(path);
-    return decode(reader);
+    return scaledToCover(decode(reader), size);
 }
 
 // Runs on a worker thread: decodes the fetched bytes and, when they are an image, keeps
-// them as the disk copy.
-QImage decodeAndStore(const QByteArray &bytes, const QString &path) {
+// them as the disk copy; the image scaled to `size` unless it is empty.
+QImage decodeAndStore(const QByteArray &bytes, const QString &path, const QSize &size) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -69,7 +82,7 @@ QImage decodeAndStore(const QByteArray &bytes, const QString &path) {
         file.write(bytes);
         file.commit();
     }
-    return image;
+    return scaledToCover(image, size);
 }
 
 } // namespace
@@ -108,18 +121,27 @@ void ImageCache::_remember(const QString &key, const QImage &image) {
 }
 
 QCoro::Task<QImage> ImageCache::load(QUrl url) {
+    return load(std::move(url), QSize());
+}
+
+QCoro::Task<QImage> ImageCache::load(QUrl url, QSize size) {
     if (!isWebAddress(url))
         co_return QImage();
-    const QString key = keyOf(url);
+    const QString key = keyOf(url, size);
     if (const QImage *image = m_memory.object(key))
         co_return *image;
+    if (const QImage *whole = size.isEmpty() ? nullptr : m_memory.object(keyOf(url))) {
+        const QImage scaled = scaledToCover(*whole, size);
+        _remember(key, scaled);
+        co_return scaled;
+    }
 
     std::shared_ptr<SingleFlight<QImage>> &slot = m_flights[key];
     if (!slot)
         slot = std::make_shared<SingleFlight<QImage>>();
     const std::shared_ptr<SingleFlight<QImage>> flight = slot;
     QPointer<ImageCache> self(this);
-    QCoro::Task<QImage> running = flight->run([this, url] { return _fetch(url); });
+    QCoro::Task<QImage> running = flight->run([this, url, size] { return _fetch(url, size); });
     const QImage image = co_await running;
     // The first call to land forgets the flight; a later load of the address starts afresh.
     if (self && m_flights.value(key) == flight)
@@ -127,12 +149,12 @@ QCoro::Task<QImage> ImageCache::load(QUrl url) {
     co_return image;
 }
 
-QCoro::Task<QImage> ImageCache::_fetch(QUrl url) {
+QCoro::Task<QImage> ImageCache::_fetch(QUrl url, QSize size) {
     QPointer<ImageCache> self(this);
-    const QString key = keyOf(url);
+    const QString key = keyOf(url, size);
     const QString path = diskPath(url);
     if (QFile::exists(path)) {
-        QFuture<QImage> reading = QtConcurrent::run(decodeFile, path);
+        QFuture<QImage> reading = QtConcurrent::run(decodeFile, path, size);
         const QImage image = co_await reading;
         if (!self)
             co_return QImage();
@@ -146,7 +168,7 @@ QCoro::Task<QImage> ImageCache::_fetch(QUrl url) {
     const std::optional<QByteArray> body = co_await downloading;
     if (!self || !body)
         co_return QImage();
-    QFuture<QImage> decoding = QtConcurrent::run(decodeAndStore, *body, path);
+    QFuture<QImage> decoding = QtConcurrent::run(decodeAndStore, *body, path, size);
     const QImage image = co_await decoding;
     if (!self || image.isNull())
         co_return QImage();

@@ -26,6 +26,10 @@ public:
     // The image at `url`, from memory, disk or the network; a null image when the address
     // is not http(s), the fetch fails, the body is too large or the bytes are no image.
     QCoro::Task<QImage> load(QUrl url);
+    // The same image scaled, keeping its aspect, until it covers `size` (device pixels), for
+    // a view that only ever draws it that small: memory keeps the scaled image alone, under
+    // its own entry. An empty `size` is load(url).
+    QCoro::Task<QImage> load(QUrl url, QSize size);
 
     // True when `url` is served from memory without waiting.
     bool isInMemory(const QUrl &url) const;
@@ -37,8 +41,9 @@ public:
 private:
     explicit ImageCache(QObject *parent = nullptr);
     void _remember(const QString &key, const QImage &image);
-    // The disk copy, else the network; one run per address at a time.
-    QCoro::Task<QImage> _fetch(QUrl url);
+    // The disk copy, else the network, scaled to `size` unless it is empty; one run per
+    // address and size at a time.
+    QCoro::Task<QImage> _fetch(QUrl url, QSize size);
     // The body at `url`, read as it arrives; nothing when the fetch fails or the body passes
     // the size cap.
     QCoro::Task<std::optional<QByteArray>> _download(QUrl url);

@@ -29,12 +29,17 @@ void NetworkImage::setUrl(const QString &url) {
 
 QCoro::Task<> NetworkImage::_load(QUrl url, int generation) {
     QPointer<NetworkImage> self(this);
-    const QImage image = co_await ImageCache::shared().load(url);
+    const QSize drawn = m_drawnSizeOnly ? size() * devicePixelRatioF() : QSize();
+    const QImage image = co_await ImageCache::shared().load(url, drawn);
     if (!self || generation != m_generation)
         co_return;
     m_image = image;
     m_scaled = QPixmap();
     _setState(image.isNull() ? State::Failed : State::Loaded);
+}
+
+void NetworkImage::setKeepsDrawnSizeOnly(bool only) {
+    m_drawnSizeOnly = only;
 }
 
 void NetworkImage::setRadius(qreal radius) {
@@ -86,6 +91,13 @@ void NetworkImage::paintEvent(QPaintEvent *) {
     if (m_state != State::Loaded || m_image.isNull())
         return;
     const qreal ratio = devicePixelRatioF();
+    if (m_drawnSizeOnly && m_scaled.isNull() && !m_image.isNull()) {
+        // Fetched for a smaller size or a lower ratio than the view has now: fetch again at
+        // this one, showing the smaller image meanwhile.
+        const QSize target = size() * ratio;
+        if (m_image.width() < target.width() || m_image.height() < target.height())
+            _load(QUrl(m_url), ++m_generation);
+    }
     if (m_scaled.isNull()) {
         // Cover: scale until both sides fill the rectangle, then crop the middle.
         const QSize target = size() * ratio;

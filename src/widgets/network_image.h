@@ -21,6 +21,9 @@ public:
     void setUrl(const QString &url);
     QString url() const { return m_url; }
     void setRadius(qreal radius);
+    // Keeps the image only at the size it is drawn (fetched scaled, for the view's size and
+    // device pixel ratio at the time), for a view of fixed size in a long list.
+    void setKeepsDrawnSizeOnly(bool only);
     // Widgets shown while loading and on failure; the view takes them over.
     void setPlaceholder(QWidget *placeholder);
     void setFallback(QWidget *fallback);
@@ -43,6 +46,7 @@ private:
 
     QString m_url;
     qreal m_radius = 0;
+    bool m_drawnSizeOnly = false;
     State m_state = State::Empty;
     QImage m_image;
     QPixmap m_scaled;
