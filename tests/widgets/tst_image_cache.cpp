@@ -123,6 +123,7 @@ private slots:
     void overlappingLoadsShareOneFetch();
     void refusesOversizedImages_data();
     void refusesOversizedImages();
+    void keepsScaledImagesApart();
 
 private:
     ImageServer m_images;
@@ -226,6 +227,22 @@ void TestImageCache::refusesOversizedImages() {
     if (loads)
         QCOMPARE(image.size(), size);
     QCOMPARE(QFile::exists(ImageCache::shared().diskPath(url)), loads);
+}
+
+void TestImageCache::keepsScaledImagesApart() {
+    // 300x100 scaled to cover 60x80 keeps its aspect: 240x80.
+    const QUrl url(m_images.address(QStringLiteral("/cover/scaled.png")));
+    const QImage small = waitTask(ImageCache::shared().load(url, QSize(60, 80)));
+    QCOMPARE(small.size(), QSize(240, 80));
+    QCOMPARE(m_images.hits, 1);
+    // Memory holds the scaled image only; the whole one comes from the disk copy.
+    QVERIFY(!ImageCache::shared().isInMemory(url));
+    QCOMPARE(waitTask(ImageCache::shared().load(url)).size(), QSize(300, 100));
+    QCOMPARE(m_images.hits, 1);
+    // With the whole image in memory, another size is scaled from it.
+    QCOMPARE(waitTask(ImageCache::shared().load(url, QSize(30, 30))).size(), QSize(90, 30));
+    QCOMPARE(waitTask(ImageCache::shared().load(url, QSize(60, 80))).size(), QSize(240, 80));
+    QCOMPARE(m_images.hits, 1);
 }
 
 QTEST_MAIN(TestImageCache)
