@@ -12,9 +12,19 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
 }
 
 QStringList ElidedLabel::linesFor(int width) const {
-    if (m_broken.width != width || m_broken.text != text() || m_broken.font != font())
-        m_broken = {text(), font(), width, _breakLines(width)};
-    return m_broken.lines;
+    if (m_brokenText != text() || m_brokenFont != font()) {
+        m_brokenText = text();
+        m_brokenFont = font();
+        m_broken.fill(Broken());
+    }
+    for (const Broken &broken : m_broken) {
+        if (broken.width == width)
+            return broken.lines;
+    }
+    Broken &slot = m_broken[m_nextBroken];
+    m_nextBroken = (m_nextBroken + 1) % m_broken.size();
+    slot = {width, _breakLines(width)};
+    return slot.lines;
 }
 
 QStringList ElidedLabel::_breakLines(int width) const {

@@ -2,6 +2,7 @@
 
 #include "widgets/plain_label.h"
 
+#include <array>
 #include <optional>
 
 // A plain-text label that wraps to at most `maxLines` lines and ends the last one with an
@@ -31,14 +32,16 @@ private:
     QStringList _breakLines(int width) const;
 
     int m_maxLines = 1;
-    // The lines last broken, for the text, font and width they were broken for: a layout
-    // asks for the height of every label again whenever one item of it changes.
+    // The lines last broken at a few widths, for the text and font they were broken for: a
+    // layout asks for the height of every label again whenever one item of it changes, at the
+    // label's width and at the text's own (its size hint).
     struct Broken {
-        QString text;
-        QFont font;
         int width = -1;
         QStringList lines;
     };
-    mutable Broken m_broken;
+    mutable QString m_brokenText;
+    mutable QFont m_brokenFont;
+    mutable std::array<Broken, 3> m_broken;
+    mutable size_t m_nextBroken = 0;
     std::optional<QColor> m_color;
 };
