@@ -19,6 +19,7 @@ namespace {
 constexpr QRgb okGreen = 0xFF22C55E;
 constexpr int markSize = 18;
 constexpr int coverRadius = 8;
+constexpr int rowSpacing = 12;
 
 QWidget *coverPlaceholder() {
     auto *box = new IconBox(QStringLiteral("image"), 22);
@@ -77,13 +78,62 @@ private:
     QRgb m_rgb = 0;
 };
 
+// The spinner, the mark and the chevron at the end of the row, side by side as the row would
+// place them (only the shown ones, `rowSpacing` apart, centred in height). They live in a strip
+// without a layout of its own: a widget shown inside a layout makes every layout above it
+// settle at once, the whole list with it, on every change of an entry's status; this way the
+// row takes the strip's new width with the next layout pass.
+class BatchEntryCard::Trailing : public QWidget {
+public:
+    explicit Trailing(QWidget *parent)
+        : QWidget(parent) {}
+    // Follows the children shown now: the strip's width and their places.
+    void arrange() {
+        int width = 0;
+        for (QWidget *child : shown())
+            width += (width > 0 ? rowSpacing : 0) + sizeOf(child).width();
+        if (width > 0)
+            setFixedWidth(width);
+        setVisible(width > 0);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        place();
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    // The size a layout gives a widget that is aligned in its cell.
+    static QSize sizeOf(const QWidget *child) {
+        return child->sizeHint().expandedTo(child->minimumSize()).boundedTo(child->maximumSize());
+    }
+    QList<QWidget *> shown() const {
+        QList<QWidget *> result;
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isHidden())
+                result.append(child);
+        }
+        return result;
+    }
+    void place() {
+        int x = 0;
+        for (QWidget *child : shown()) {
+            const QSize size = sizeOf(child);
+            child->setGeometry(x, (height() - size.height()) / 2, size.width(), size.height());
+            x += size.width() + rowSpacing;
+        }
+    }
+};
+
 BatchEntryCard::BatchEntryCard(const BatchEntry &entry, QWidget *parent)
     : QAbstractButton(parent) {
     setObjectName(QStringLiteral("batchEntry"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 12, 10);
-    row->setSpacing(12);
+    row->setSpacing(rowSpacing);
 
     m_cover = new NetworkImage(this);
     m_cover->setObjectName(QStringLiteral("batchEntryCover"));
@@ -110,16 +160,16 @@ BatchEntryCard::BatchEntryCard(const BatchEntry &entry, QWidget *parent)
     column->addStretch(1);
     row->addLayout(column, 1);
 
-    m_spinner = new ProgressSpinner(markSize, 2, this);
+    // In the row's order: spinner, mark, chevron.
+    m_trailing = new Trailing(this);
+    row->addWidget(m_trailing);
+    m_spinner = new ProgressSpinner(markSize, 2, m_trailing);
     m_spinner->setObjectName(QStringLiteral("batchEntrySpinner"));
-    row->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    m_mark = new Mark(this);
+    m_mark = new Mark(m_trailing);
     m_mark->setObjectName(QStringLiteral("batchEntryMark"));
-    row->addWidget(m_mark, 0, Qt::AlignVCenter);
-    m_open = new QLabel(this);
+    m_open = new QLabel(m_trailing);
     m_open->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), 20,
                                     QColor::fromRgba(AppTheme::textGrey), devicePixelRatioF()));
-    row->addWidget(m_open, 0, Qt::AlignVCenter);
 
     // The card takes every click itself.
     for (QWidget *child : findChildren<QWidget *>())
@@ -144,6 +194,7 @@ void BatchEntryCard::setEntry(const BatchEntry &entry) {
     setProperty("status", int(entry.status));
     _showMark(entry.status);
     m_open->setVisible(parsed);
+    m_trailing->arrange();
     setEnabled(parsed);
     setCursor(parsed ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(parsed ? Qt::StrongFocus : Qt::NoFocus);

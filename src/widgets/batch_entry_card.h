@@ -31,11 +31,13 @@ protected:
 
 private:
     class Mark;
+    class Trailing;
     void _showMark(BatchEntry::Status status);
 
     NetworkImage *m_cover = nullptr;
     ElidedLabel *m_title = nullptr;
     ElidedLabel *m_detail = nullptr;
+    Trailing *m_trailing = nullptr;
     Mark *m_mark = nullptr;
     ProgressSpinner *m_spinner = nullptr;
     QLabel *m_open = nullptr;
