@@ -63,6 +63,27 @@ QString markOf(QWidget *entry) {
         .toString();
 }
 
+// Whether the page's button showed it busy as each parse reached the local service: a quick
+// batch can start and end between two looks at the page, so the busy state is taken as it happens.
+class BusyAtEachParse {
+public:
+    BusyAtEachParse(ToolPageFixture &f, QWidget *page) {
+        m_watch = QObject::connect(&f.sim.service(), &sim::SimService::requestReceived,
+                                   [this, &f, page](const sim::RecordedRequest &request) {
+                                       if (request.path.endsWith(parsePath))
+                                           busy.append(f.action(page)->isLoading());
+                                   });
+    }
+    ~BusyAtEachParse() { QObject::disconnect(m_watch); }
+    BusyAtEachParse(const BusyAtEachParse &) = delete;
+    BusyAtEachParse &operator=(const BusyAtEachParse &) = delete;
+
+    QList<bool> busy;
+
+private:
+    QMetaObject::Connection m_watch;
+};
+
 // Waits until the batch on `page` has ended.
 bool batchEnded(ToolPageFixture &f, QWidget *page) {
     return QTest::qWaitFor(
@@ -101,9 +122,10 @@ void TestBatchPage::batchEndToEnd() {
     QTRY_COMPARE(textOf(page, "costTag"), QStringLiteral("4 积分"));
 
     const int profileLoads = f.requests(QStringLiteral("/mp.user/info"));
+    BusyAtEachParse watch(f, page);
     QVERIFY(pressAccessible(page, QStringLiteral("批量解析（4 条）")));
-    QTRY_VERIFY(f.action(page)->isLoading());
     QVERIFY(batchEnded(f, page));
+    QCOMPARE(watch.busy, QList<bool>(4, true));
 
     QCOMPARE(sentTexts(f), (QStringList{good, refused, secondLine, last}));
     const QList<QWidget *> list = entries(page);
@@ -143,9 +165,10 @@ void TestBatchPage::refusalForPointsStopsTheBatch() {
     const QStringList texts{shareText(QStringLiteral("pA")), shareText(QStringLiteral("pB")),
                             shareText(QStringLiteral("pC")), shareText(QStringLiteral("pD"))};
     f.input(page)->setPlainText(texts.join(QLatin1Char('\n')));
+    BusyAtEachParse watch(f, page);
     QVERIFY(pressAccessible(page, QStringLiteral("批量解析（4 条）")));
-    QTRY_VERIFY(f.action(page)->isLoading());
     QVERIFY(batchEnded(f, page));
+    QCOMPARE(watch.busy, QList<bool>(3, true));
 
     QCOMPARE(sentTexts(f), texts.mid(0, 3));
     QCOMPARE(f.error(page), std::optional(QStringLiteral("积分不足，请先充值")));
