@@ -256,15 +256,21 @@ void TestBatchPage::batchBehindAnotherWindowNotifies() {
     QWidget *page = home(f);
     QVERIFY(f.signedIn());
     QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
-    f.sim.service().setFault(parsePath, sim::Fault::delayed(300));
+    // The parses wait at the service until the user has turned to another window.
+    sim::SimService &service = f.sim.service();
+    service.setFault(parsePath, sim::Fault::heldBack());
     f.input(page)->setPlainText(shareText(QStringLiteral("nA")) + QStringLiteral("\n") +
                                 shareText(QStringLiteral("nB")));
     QVERIFY(pressAccessible(page, QStringLiteral("批量解析（2 条）")));
-    QTRY_VERIFY(f.action(page)->isLoading());
+    QTRY_COMPARE(service.requestCount(parsePath), 1);
+    QVERIFY(f.action(page)->isLoading());
     QWidget other;
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(service.releaseHeld(parsePath));
+    QTRY_COMPARE(service.requestCount(parsePath), 2);
+    QVERIFY(service.releaseHeld(parsePath));
     QVERIFY(batchEnded(f, page));
 
     QTRY_COMPARE(notifications.shown.size(), 1);
