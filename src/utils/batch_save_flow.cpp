@@ -1,15 +1,13 @@
 #include "utils/batch_save_flow.h"
 
-#include "platform/directory_chooser.h"
 #include "platform/platform_factory.h"
 #include "utils/batch_saver.h"
 #include "utils/desktop_notice.h"
-#include "utils/save_flow_queue.h"
+#include "utils/file_saver.h"
 #include "widgets/download_progress_dialog.h"
 #include "widgets/snack_bar.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 
 namespace {
 
@@ -45,17 +43,11 @@ QCoro::Task<std::optional<BatchSaveResult>> saveAllWithDialog(QWidget *context,
                                                               QList<DouyinDetail> works) {
     PlatformAdapter &adapter = platform();
     const QPointer<QWidget> caller = context;
-    SaveFlowQueue &flows = SaveFlowQueue::instance();
-    co_await flows.enter();
-    const auto leave = qScopeGuard([&flows] { flows.leave(); });
-    if (!caller)
+    const std::optional<SaveFlowStart> start = co_await beginSaveFlow(caller);
+    if (!start || !caller)
         co_return std::nullopt;
 
-    const QString directory = co_await chooseDirectory(caller);
-    if (directory.isEmpty() || !caller)
-        co_return std::nullopt;
-
-    BatchSaver saver(adapter, directory, std::move(works));
+    BatchSaver saver(adapter, start->directory, std::move(works));
     const QPointer<DownloadProgressDialog> dialog = new DownloadProgressDialog(caller->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     follow(saver, dialog);

@@ -10,21 +10,29 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QScopeGuard>
+
+QCoro::Task<std::optional<SaveFlowStart>> beginSaveFlow(QWidget *context) {
+    const QPointer<QWidget> caller = context;
+    SaveFlowQueue &flows = SaveFlowQueue::instance();
+    co_await flows.enter();
+    SaveFlowStart start{QString(),
+                        std::shared_ptr<void>(nullptr, [&flows](void *) { flows.leave(); })};
+    if (!caller)
+        co_return std::nullopt;
+    start.directory = co_await chooseDirectory(caller);
+    if (start.directory.isEmpty() || !caller)
+        co_return std::nullopt;
+    co_return start;
+}
 
 QCoro::Task<std::optional<QString>> saveFileWithDialog(QWidget *context, QString fileName,
                                                        QString url) {
     PlatformAdapter &adapter = platform();
     const QPointer<QWidget> caller = context;
-    SaveFlowQueue &flows = SaveFlowQueue::instance();
-    co_await flows.enter();
-    const auto leave = qScopeGuard([&flows] { flows.leave(); });
-    if (!caller)
+    const std::optional<SaveFlowStart> start = co_await beginSaveFlow(caller);
+    if (!start || !caller)
         co_return std::nullopt;
-
-    const QString directory = co_await chooseDirectory(caller);
-    if (directory.isEmpty() || !caller)
-        co_return std::nullopt;
+    const QString directory = start->directory;
 
     const QPointer<DownloadProgressDialog> dialog = new DownloadProgressDialog(caller->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
