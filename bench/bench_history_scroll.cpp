@@ -4,6 +4,7 @@
 // `ours_p99_ms=<ms> base_p99_ms=<ms>`.
 
 #include "bench_stats.h"
+#include "history_covers.h"
 #include "page_fixture.h"
 #include "widgets/network_image.h"
 #include "widgets/pull_refresh_area.h"
@@ -91,16 +92,8 @@ int main(int argc, char *argv[]) {
     f.open();
     f.selectTile(4);
     QWidget *history = f.shellPage(4);
-    const bool loaded = QTest::qWaitFor(
-        [&] {
-            const auto covers =
-                history->findChildren<NetworkImage *>(QStringLiteral("historyCover"));
-            return covers.size() == entries &&
-                   std::all_of(covers.begin(), covers.end(), [](NetworkImage *cover) {
-                       return cover->state() == NetworkImage::State::Loaded;
-                   });
-        },
-        60000);
+    const bool loaded =
+        QTest::qWaitFor([&] { return bench::historyCoversLoaded(history, entries); }, 60000);
     if (!loaded) {
         std::fprintf(stderr, "bench-history-scroll: the covers did not load\n");
         return 1;

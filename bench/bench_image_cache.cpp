@@ -7,6 +7,7 @@
 // Each prints `ms=<ms> growth_mb=<MB>`: the time, and the resident growth from its start to
 // all shown (covers held by the page, or the decoded images held in a list).
 
+#include "history_covers.h"
 #include "media_bytes.h"
 #include "page_fixture.h"
 #include "process_status.h"
@@ -84,16 +85,8 @@ int ours() {
     // A parse since the last load: the page loads its list again when it is shown.
     f.scope().toolActivity().recordSuccess();
     f.selectTile(4);
-    const bool shown = bench::runUntil(
-        [&] {
-            const auto covers =
-                history->findChildren<NetworkImage *>(QStringLiteral("historyCover"));
-            return covers.size() == entries &&
-                   std::all_of(covers.begin(), covers.end(), [](NetworkImage *cover) {
-                       return cover->state() == NetworkImage::State::Loaded;
-                   });
-        },
-        60000);
+    const bool shown =
+        bench::runUntil([&] { return bench::historyCoversLoaded(history, entries); }, 60000);
     if (!shown) {
         std::fprintf(stderr, "bench-image-cache: the covers did not load\n");
         return 1;
