@@ -91,9 +91,11 @@ QPalette buildPalette() {
 
 AppTheme AppTheme::light() {
     AppTheme theme;
-    theme.fontFamilies = {QStringLiteral("PingFang SC"), QStringLiteral("Microsoft YaHei"),
-                          QStringLiteral("PingFang SC"), QStringLiteral("Noto Sans CJK SC"),
-                          QStringLiteral("sans-serif")};
+    // The colour emoji face comes before the generic family, which on Linux holds black and
+    // white faces of some emoji: a title's emoji then all look alike.
+    theme.fontFamilies = {QStringLiteral("PingFang SC"),      QStringLiteral("Microsoft YaHei"),
+                          QStringLiteral("PingFang SC"),      QStringLiteral("Noto Sans CJK SC"),
+                          QStringLiteral("Noto Color Emoji"), QStringLiteral("sans-serif")};
     theme.palette = buildPalette();
     theme.styleSheet = buildStyleSheet();
     return theme;

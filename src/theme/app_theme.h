@@ -40,7 +40,8 @@ public:
 
     static AppTheme light();
 
-    // Font families, in order of preference (Noto Sans CJK SC renders Chinese on Linux).
+    // Font families, in order of preference (Noto Sans CJK SC renders Chinese on Linux, Noto
+    // Color Emoji the emoji).
     QStringList fontFamilies;
     QPalette palette;
     QString styleSheet;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -20,6 +21,8 @@ private slots:
     void initTestCase();
     void chineseTextHasRealGlyphs_data();
     void chineseTextHasRealGlyphs();
+    void emojiDrawInColour_data();
+    void emojiDrawInColour();
     void iconStylesHaveTheirOwnFonts();
     void unpackedIconFontsDrawAsTheirWoffFiles_data();
     void unpackedIconFontsDrawAsTheirWoffFiles();
@@ -54,6 +57,32 @@ void TestAppTheme::chineseTextHasRealGlyphs() {
     QVERIFY(raw.isValid());
     for (const QChar c : QStringLiteral("柚米米工具首页解析返回积分中心"))
         QVERIFY2(raw.supportsCharacter(c), qPrintable(raw.familyName() + QLatin1Char(' ') + c));
+}
+
+void TestAppTheme::emojiDrawInColour_data() {
+    QTest::addColumn<QString>("emoji");
+    // The first has no black and white face on Linux; the second has one in DejaVu Sans,
+    // which the generic family would pick first.
+    QTest::newRow("party popper") << QStringLiteral("🎉");
+    QTest::newRow("grinning face") << QStringLiteral("😀");
+}
+
+void TestAppTheme::emojiDrawInColour() {
+    QFETCH(QString, emoji);
+    if (!QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji")))
+        QSKIP("no colour emoji font on this machine (scripts/setup installs one)");
+    QLabel label(QStringLiteral("标题 ") + emoji);
+    label.setFont(AppTheme::font(17, QFont::Bold));
+    label.adjustSize();
+    const QImage image = label.grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            coloured += c.saturation() > 120 && c.value() > 80;
+        }
+    }
+    QVERIFY2(coloured > 20, qPrintable(QStringLiteral("%1 coloured pixels").arg(coloured)));
 }
 
 void TestAppTheme::iconStylesHaveTheirOwnFonts() {
