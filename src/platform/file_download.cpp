@@ -110,18 +110,18 @@ public:
 
     // Closes the file once all of it is on the disk, so that it never replaces an earlier
     // file while some of it is only in the system's cache.
-    void close() {
+    QCoro::Task<void> close() {
         QString error = m_file.error() != QFileDevice::NoError ? m_file.errorString() : QString();
         if (error.isEmpty())
-            error = flushToDisk(m_file);
+            error = co_await flushToDisk(m_file);
         if (!error.isEmpty())
             throw SaveFailure(QStringLiteral("写入文件失败：") + error);
         m_file.close();
     }
 
-    void moveOver(const QString &target) {
+    QCoro::Task<void> moveOver(QString target) {
         hide(m_file.fileName(), false); // the saved file keeps the part's attributes
-        const QString error = replaceFile(m_file.fileName(), target);
+        const QString error = co_await replaceFile(m_file.fileName(), target);
         if (!error.isEmpty()) {
             hide(m_file.fileName(), true);
             throw SaveFailure(QStringLiteral("无法保存文件：") + error);
@@ -167,8 +167,8 @@ QCoro::Task<QString> downloadToFile(DownloadClient &client, QString url, QString
     removeStaleParts(directory, target.fileName());
     PartFile part(directory, target.fileName(), std::move(setHidden));
     co_await client.download(address, &part.file(), std::move(onProgress));
-    part.close();
+    co_await part.close();
     ensureDownloadOk(part.file().fileName());
-    part.moveOver(targetPath);
+    co_await part.moveOver(targetPath);
     co_return targetPath;
 }

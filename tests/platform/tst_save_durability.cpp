@@ -3,6 +3,7 @@
 #include "save_outcome.h"
 #include "sim_fixture.h"
 
+#include <atomic>
 #include <dlfcn.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // What a save asks of the disk, in order, while it replaces an earlier file: the calls that
 // make data durable and the rename, seen by standing between the process and the C library
@@ -19,6 +21,7 @@ class TestSaveDurability : public QObject {
     Q_OBJECT
 private slots:
     void flushedBeforeItReplacesTheEarlierFile();
+    void eventLoopRunsWhileTheDiskCatchesUp();
 };
 
 namespace {
@@ -31,6 +34,20 @@ struct DiskCall {
 
 // The calls seen while a test records; nullptr otherwise.
 QList<DiskCall> *recorded = nullptr;
+
+// A slow disk: each sync waits this long first (0: none). While it waits, `ticksDuringSync`
+// gathers how often the test's timer on the main thread fired meanwhile.
+std::atomic<int> syncDelayMs = 0;
+std::atomic<int> ticks = 0;
+std::atomic<int> ticksDuringSync = 0;
+
+void waitLikeASlowDisk() {
+    if (const int delay = syncDelayMs.load(); delay > 0) {
+        const int before = ticks.load();
+        ::usleep(useconds_t(delay) * 1000);
+        ticksDuringSync += ticks.load() - before;
+    }
+}
 
 QString pathOfDescriptor(int fd) {
     return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
@@ -47,6 +64,7 @@ extern "C" {
 
 int fsync(int fd) {
     static const auto real = next<int (*)(int)>("fsync");
+    waitLikeASlowDisk();
     if (recorded)
         recorded->append({DiskCall::Sync, pathOfDescriptor(fd), {}});
     return real(fd);
@@ -54,6 +72,7 @@ int fsync(int fd) {
 
 int fdatasync(int fd) {
     static const auto real = next<int (*)(int)>("fdatasync");
+    waitLikeASlowDisk();
     if (recorded)
         recorded->append({DiskCall::Sync, pathOfDescriptor(fd), {}});
     return real(fd);
@@ -107,6 +126,26 @@ void TestSaveDurability::flushedBeforeItReplacesTheEarlierFile() {
     for (qsizetype i = renamed + 1; i < calls.size(); ++i)
         folderSynced = folderSynced || (calls[i].kind == DiskCall::Sync && calls[i].path == folder);
     QVERIFY(folderSynced);
+}
+
+// A disk that takes its time to confirm the data (a USB stick, a busy disk): the program
+// keeps answering while it waits, instead of freezing for as long as the disk takes.
+void TestSaveDurability::eventLoopRunsWhileTheDiskCatchesUp() {
+    SimFixture sim;
+    QTemporaryDir dir;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [] { ++ticks; });
+    timer.start();
+    DownloadClient client;
+    syncDelayMs = 400;
+    ticksDuringSync = 0;
+    const SaveOutcome outcome =
+        saveOutcome(downloadToFile(client, sim.mediaUrl("video/d.mp4?size=300000"),
+                                   dir.filePath(QStringLiteral("a.mp4")), {}));
+    syncDelayMs = 0;
+    QCOMPARE(outcome.failure, QString());
+    QVERIFY2(ticksDuringSync > 0, "the event loop stood still while the data went to the disk");
 }
 
 QTEST_GUILESS_MAIN(TestSaveDurability)
