@@ -70,6 +70,7 @@ namespace {
 
 using OwnHandle = int;
 
+// A descriptor of the file of its own for the worker, or -1.
 OwnHandle duplicateHandle(QFileDevice &file) {
     return file.handle() < 0 ? -1 : ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
 }
