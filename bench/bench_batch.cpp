@@ -30,10 +30,6 @@ QString shareText(int i) {
         .arg(i);
 }
 
-double residentMb() {
-    return double(statusBytes("VmRSS")) / (1024.0 * 1024.0);
-}
-
 void report(const QElapsedTimer &clock, double before) {
     std::printf("ms_per_entry=%.2f growth_mb=%.1f\n", double(clock.nsecsElapsed()) / 1e6 / entries,
                 residentMb() - before);

@@ -34,10 +34,6 @@ QString coverName(int i) {
     return QStringLiteral("cover/bench-image-%1.png").arg(i);
 }
 
-double residentMb() {
-    return double(statusBytes("VmRSS")) / (1024.0 * 1024.0);
-}
-
 void report(const QElapsedTimer &clock, double before) {
     std::printf("ms=%.1f growth_mb=%.1f\n", double(clock.nsecsElapsed()) / 1e6,
                 residentMb() - before);

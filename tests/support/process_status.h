@@ -17,6 +17,11 @@ inline qint64 statusBytes(const QByteArray &field) {
     return -1;
 }
 
+// The resident size in MiB; negative where it cannot be read.
+inline double residentMb() {
+    return double(statusBytes("VmRSS")) / (1024.0 * 1024.0);
+}
+
 // Starts the peak resident size (VmHWM) again from the current one; false where the kernel
 // does not allow it.
 inline bool resetPeak() {
