@@ -1,13 +1,11 @@
 #include "app/screenshot_batch.h"
 
+#include "app/screenshot_files.h"
 #include "app/veldo_app.h"
 #include "pages/app_shell.h"
 #include "widgets/download_progress_dialog.h"
 #include "widgets/gradient_button.h"
-#include "widgets/network_image.h"
 #include "widgets/text_area.h"
-
-#include <cstdio>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -20,6 +18,10 @@ namespace batch_scenes {
 
 namespace {
 
+using screenshot_files::imagesLoaded;
+using screenshot_files::save;
+using screenshot_files::write;
+
 constexpr int waitMs = 20000;
 
 const QStringList shareTexts{
@@ -31,33 +33,6 @@ const QStringList shareTexts{
 
 QString suffixOf(QSize size) {
     return QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
-}
-
-bool write(const QPixmap &pixmap, const QString &folder, const QString &name) {
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (!pixmap.save(path)) {
-        std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
-bool save(QWidget &window, const QString &folder, const QString &name) {
-    QTest::qWait(300);
-    return write(window.grab(), folder, name);
-}
-
-bool imagesLoaded(QWidget *page) {
-    return QTest::qWaitFor(
-        [page] {
-            for (auto *image : page->findChildren<NetworkImage *>()) {
-                if (image->state() == NetworkImage::State::Loading)
-                    return false;
-            }
-            return true;
-        },
-        waitMs);
 }
 
 // The window with `dialog` drawn over its centre, framed, as a window manager places it.
@@ -84,7 +59,8 @@ bool runBatch(VeldoApp &window, const QStringList &texts) {
     auto *action = page->findChild<GradientButton *>(QStringLiteral("toolAction"));
     action->click();
     return QTest::qWaitFor([action] { return action->isLoading(); }, waitMs) &&
-           QTest::qWaitFor([action] { return !action->isLoading(); }, waitMs) && imagesLoaded(page);
+           QTest::qWaitFor([action] { return !action->isLoading(); }, waitMs) &&
+           imagesLoaded(page, waitMs);
 }
 
 void scrollToTop(QWidget *page) {
@@ -119,7 +95,7 @@ bool render(VeldoApp &window, const QString &folder) {
         if (entries.isEmpty())
             return false;
         entries.first()->click();
-        ok &= imagesLoaded(page);
+        ok &= imagesLoaded(page, waitMs);
         ok &= save(window, folder, QStringLiteral("batch_opened") + suffix);
         page->findChild<QAbstractButton *>(QStringLiteral("batchBack"))->click();
     }

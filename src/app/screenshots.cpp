@@ -4,6 +4,7 @@
 #include "api/api_client.h"
 #include "api/douyin_api.h"
 #include "app/screenshot_batch.h"
+#include "app/screenshot_files.h"
 #include "app/veldo_app.h"
 #include "pages/app_shell.h"
 #include "pages/page_routes.h"
@@ -14,7 +15,6 @@
 #include "widgets/empty_view.h"
 #include "widgets/gradient_button.h"
 #include "widgets/navigator.h"
-#include "widgets/network_image.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/snack_bar.h"
 #include "widgets/text_area.h"
@@ -37,16 +37,8 @@
 
 namespace {
 
-bool save(QWidget &window, const QString &folder, const QString &name) {
-    QTest::qWait(300); // let the 200 ms tile fade and any layout settle
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
+using screenshot_files::imagesLoaded;
+using screenshot_files::save;
 
 // The shared widgets side by side, in their states.
 QWidget *widgetGallery() {
@@ -250,15 +242,7 @@ bool runCall(VeldoApp &window, int index) {
     auto *action = page->findChild<GradientButton *>(QStringLiteral("toolAction"));
     action->click();
     return QTest::qWaitFor([action] { return !action->isLoading(); }, waitMs) &&
-           QTest::qWaitFor(
-               [page] {
-                   for (auto *image : page->findChildren<NetworkImage *>()) {
-                       if (image->state() == NetworkImage::State::Loading)
-                           return false;
-                   }
-                   return true;
-               },
-               waitMs);
+           imagesLoaded(page, waitMs);
 }
 
 bool rechargeOffered(QWidget *page) {
