@@ -1,22 +1,19 @@
 #include "accessibility.h"
 #include "fake_file_manager.h"
 #include "platform/directory_chooser.h"
+#include "save_flow_fixture.h"
 #include "sim_fixture.h"
 #include "utils/batch_save_flow.h"
 
 #include <memory>
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QFrame>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 // Saving a batch as the user meets it: one directory choice for all, one progress dialog that
 // shows the work at hand and can stop after the file at hand, and one closing message.
-class TestBatchSaveFlow : public QObject {
+class TestBatchSaveFlow : public QObject, private SaveFlowFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -38,34 +35,13 @@ private:
             detail.playUrlList.append(m_sim->mediaUrl(path));
         return detail;
     }
-    QStringList messages() const {
-        QStringList texts;
-        for (QFrame *frame : m_window->findChildren<QFrame *>(QStringLiteral("snackBar")))
-            texts.append(frame->findChild<QLabel *>(QStringLiteral("snackBarText"))->text());
-        return texts;
-    }
-    QWidget *dialog() const {
-        return m_window->findChild<QWidget *>(QStringLiteral("downloadProgressDialog"));
-    }
     QString dialogText(const char *name) const {
-        auto *label = dialog()->findChild<QLabel *>(QString::fromLatin1(name));
+        auto *label = progressDialog()->findChild<QLabel *>(QString::fromLatin1(name));
         return label ? label->text() : QString();
-    }
-    QStringList entries() const {
-        return QDir(m_dir->path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name);
     }
     int requests(const QString &media) const {
         return m_sim->service().requestCount(QStringLiteral("/media/") + media);
     }
-
-    std::unique_ptr<SimFixture> m_sim;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QWidget *m_window = nullptr;
-    QWidget *m_page = nullptr;
-    QString m_chosen;
-    int m_chooserAsked = 0;
 };
 
 std::shared_ptr<TestBatchSaveFlow::Run> TestBatchSaveFlow::start(const QList<DouyinDetail> &works) {
@@ -78,27 +54,11 @@ std::shared_ptr<TestBatchSaveFlow::Run> TestBatchSaveFlow::start(const QList<Dou
 }
 
 void TestBatchSaveFlow::init() {
-    m_sim = std::make_unique<SimFixture>();
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_chosen = m_dir->path();
-    m_chooserAsked = 0;
-    setDirectoryChooserHook([this](QWidget *) {
-        ++m_chooserAsked;
-        return m_chosen;
-    });
-    m_window = new QWidget;
-    m_window->resize(900, 640);
-    m_page = new QWidget(m_window);
-    (new QVBoxLayout(m_window))->addWidget(m_page);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(setUpSaveFlow());
 }
 
 void TestBatchSaveFlow::cleanup() {
-    setDirectoryChooserHook({});
-    delete m_window;
-    m_dir.reset();
-    m_sim.reset();
+    tearDownSaveFlow();
 }
 
 void TestBatchSaveFlow::oneChoiceOneDialogOneMessage() {
@@ -111,7 +71,7 @@ void TestBatchSaveFlow::oneChoiceOneDialogOneMessage() {
                             work(QStringLiteral("坏的"), {"fail/403", "fail/empty"})});
 
     QTRY_VERIFY(requests("video/b.mp4") >= 2); // the probe and the download
-    QVERIFY(dialog() && dialog()->isVisible() && dialog()->isModal());
+    QVERIFY(progressDialog() && progressDialog()->isVisible() && progressDialog()->isModal());
     QCOMPARE(dialogText("downloadProgressPosition"), QStringLiteral("第 2 / 3 个"));
     QCOMPARE(dialogText("downloadProgressName"), QStringLiteral("夏夜"));
     QCOMPARE(dialogText("downloadProgressText"), QStringLiteral("准备中…"));
@@ -123,8 +83,8 @@ void TestBatchSaveFlow::oneChoiceOneDialogOneMessage() {
     QCOMPARE(run->result->failed, 1);
     QVERIFY(!run->result->cancelled);
     QCOMPARE(entries(), (QStringList{QStringLiteral("夏夜.mp4"), QStringLiteral("春日.mp4")}));
-    QTRY_VERIFY(!dialog());
-    QCOMPARE(messages(), QStringList{QStringLiteral("已保存 2 个，失败 1 个")});
+    QTRY_VERIFY(!progressDialog());
+    QCOMPARE(messageTexts(), QStringList{QStringLiteral("已保存 2 个，失败 1 个")});
     // "打开" shows the folder, with the first saved file selected.
     auto *open = m_window->findChild<QAbstractButton *>(QStringLiteral("snackBarAction"));
     QVERIFY(open);
@@ -142,12 +102,13 @@ void TestBatchSaveFlow::cancelKeepsWhatWasSaved() {
                             work(QStringLiteral("三"), {"video/c.mp4"})});
     QTRY_VERIFY(requests("video/b.mp4") >= 1);
     // Esc asks to stop as "取消" does; the file at hand still ends.
-    QTest::keyClick(dialog(), Qt::Key_Escape);
-    auto *cancel = dialog()->findChild<QAbstractButton *>(QStringLiteral("downloadProgressCancel"));
+    QTest::keyClick(progressDialog(), Qt::Key_Escape);
+    auto *cancel =
+        progressDialog()->findChild<QAbstractButton *>(QStringLiteral("downloadProgressCancel"));
     QVERIFY(cancel);
     QCOMPARE(cancel->text(), QStringLiteral("正在停止…"));
     QVERIFY(!cancel->isEnabled());
-    QVERIFY(dialog()->isVisible());
+    QVERIFY(progressDialog()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(run->done, 30000);
 
     QVERIFY(run->result && run->result->cancelled);
@@ -156,8 +117,8 @@ void TestBatchSaveFlow::cancelKeepsWhatWasSaved() {
     QCOMPARE(requests("video/b.mp4"), 1);
     QCOMPARE(requests("video/c.mp4"), 0);
     QCOMPARE(entries(), QStringList{QStringLiteral("一.mp4")});
-    QTRY_VERIFY(!dialog());
-    QCOMPARE(messages(), QStringList{QStringLiteral("已保存 1 个")});
+    QTRY_VERIFY(!progressDialog());
+    QCOMPARE(messageTexts(), QStringList{QStringLiteral("已保存 1 个")});
 }
 
 void TestBatchSaveFlow::cancelledChooserDoesNothing() {
@@ -166,8 +127,8 @@ void TestBatchSaveFlow::cancelledChooserDoesNothing() {
     QTRY_VERIFY(run->done);
     QCOMPARE(m_chooserAsked, 1);
     QVERIFY(!run->result);
-    QVERIFY(!dialog());
-    QVERIFY(messages().isEmpty());
+    QVERIFY(!progressDialog());
+    QVERIFY(messageTexts().isEmpty());
     QCOMPARE(m_sim->service().requests().size(), 0);
 }
 

@@ -2,6 +2,7 @@
 #include "fake_file_manager.h"
 #include "http_probe.h"
 #include "platform/directory_chooser.h"
+#include "save_flow_fixture.h"
 #include "sim_fixture.h"
 #include "utils/file_saver.h"
 #include "widgets/navigator.h"
@@ -9,19 +10,16 @@
 #include <memory>
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 // The save flow as the user meets it: the directory chooser, the progress dialog and the
 // message that reports the result, against the local service's media host.
-class TestSaveFlow : public QObject {
+class TestSaveFlow : public QObject, private SaveFlowFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -43,27 +41,6 @@ private:
     // Starts the flow; it runs while the test runs the event loop.
     std::shared_ptr<Run> start(const QString &fileName, const QString &url,
                                QWidget *caller = nullptr);
-    QList<QFrame *> messages() const {
-        return m_window->findChildren<QFrame *>(QStringLiteral("snackBar"));
-    }
-    static QString textOf(QWidget *message) {
-        return message->findChild<QLabel *>(QStringLiteral("snackBarText"))->text();
-    }
-    QWidget *progressDialog() const {
-        return m_window->findChild<QWidget *>(QStringLiteral("downloadProgressDialog"));
-    }
-    // Every entry of the chosen folder, hidden ones included.
-    QStringList entries() const {
-        return QDir(m_dir->path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
-
-    std::unique_ptr<SimFixture> m_sim;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QWidget *m_window = nullptr;
-    QWidget *m_page = nullptr;
-    QString m_chosen;
-    int m_chooserAsked = 0;
 };
 
 std::shared_ptr<TestSaveFlow::Run> TestSaveFlow::start(const QString &fileName, const QString &url,
@@ -78,29 +55,11 @@ std::shared_ptr<TestSaveFlow::Run> TestSaveFlow::start(const QString &fileName, 
 }
 
 void TestSaveFlow::init() {
-    m_sim = std::make_unique<SimFixture>();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_chosen = m_dir->path();
-    m_chooserAsked = 0;
-    setDirectoryChooserHook([this](QWidget *) {
-        ++m_chooserAsked;
-        return m_chosen;
-    });
-    m_window = new QWidget;
-    m_window->resize(900, 640);
-    m_page = new QWidget(m_window);
-    auto *layout = new QVBoxLayout(m_window);
-    layout->addWidget(m_page);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(setUpSaveFlow());
 }
 
 void TestSaveFlow::cleanup() {
-    setDirectoryChooserHook({});
-    delete m_window;
-    m_dir.reset();
-    m_sim.reset();
+    tearDownSaveFlow();
 }
 
 void TestSaveFlow::cancelledChooserDoesNothing() {
